@@ -1,0 +1,27 @@
+// Deterministic generator of large, realistic page bodies for the analysis benchmarks: text
+// paragraphs, cards, image tags in every reference form a page uses, image links and ordinary
+// links. The same spec and seed always give the same bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velmora::bench {
+
+struct PageSpec {
+  std::size_t targetBytes = 1'000'000;  // the body ends at the first paragraph past this size
+  std::size_t imageCount = 1'000;       // image tags in the body
+  std::size_t distinctNames = 250;      // image file names the tags draw from
+  double linkedShare = 0.2;             // share of image tags wrapped in a link to an image file
+  double splitShare = 0.02;             // share of image tags split over two lines
+  std::string_view lineEnd = "\n";      // "\n" or "\r\n"
+  std::uint64_t seed = 0x5EED0FBA9Eull;
+};
+
+// The body element's HTML for the spec. Two specs that differ only in lineEnd give the same
+// page with different line breaks.
+std::string GeneratePage(const PageSpec& spec);
+
+}  // namespace velmora::bench
