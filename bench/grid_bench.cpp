@@ -76,7 +76,8 @@ class Page {
     baseMb_ = ResidentMb();
     shown_ = std::make_unique<velmora::testing::ImagesToolWindow>(800, 700);
     tool_ = shown_->tool.get();
-    shown_->page.heldBytes = std::move(held_);
+    for (auto& [url, held] : held_) shown_->page.Hold(url, std::move(held));
+    held_.clear();
     tool_->ShowPage(census_,
                     std::make_shared<const velmora::PageSnapshot>(
                         velmora::PageSnapshot{"", "https://www.example.com/", ""}),

@@ -2,8 +2,10 @@
 // of its page life cycle. WebKitBrowserControl puts WebKitGTK behind it; tests use a fake.
 #pragma once
 
+#include <glibmm/bytes.h>
 #include <sigc++/signal.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -50,13 +52,19 @@ class BrowserControl {
   // first read, and for a control that does not read its pages.
   virtual SharedSnapshot Page() const = 0;
   // The pictures the engine has loaded for the page shown so far, in every frame, with their
-  // types, sizes and bytes (see hosted/PictureRecord.h); none for a control that keeps no record.
-  virtual std::vector<LoadedPicture> LoadedPictures() const { return {}; }
+  // types, sizes and bytes (see hosted/PictureRecord.h), in the order they came, from the
+  // `from`-th on: who has the first n asks for what came since alone. None for a control that
+  // keeps no record.
+  virtual std::vector<LoadedPicture> LoadedPictures(std::size_t from = 0) const {
+    static_cast<void>(from);
+    return {};
+  }
   // The bytes the engine holds for a picture of the page shown (one of LoadedPictures()), without
-  // a second request: `done` gets them once, later or at once, or nullptr when it holds none.
-  virtual void HeldBytes(const std::string& /*url*/,
-                         std::function<void(const std::string* bytes)> done) {
-    done(nullptr);
+  // a second request and without a copy: `done` gets them once, later or at once, or null when it
+  // holds none.
+  using Bytes = Glib::RefPtr<Glib::Bytes>;
+  virtual void HeldBytes(const std::string& /*url*/, std::function<void(const Bytes& bytes)> done) {
+    done({});
   }
   // True when Page() was read from a page that had not finished loading after a while (a
   // picture that never answers); the read of the finished page follows when it finishes.

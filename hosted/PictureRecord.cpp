@@ -1,11 +1,10 @@
 #include "hosted/PictureRecord.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#include <gio/gio.h>
 #include <webkit2/webkit2.h>
 
-#include <algorithm>
 #include <string_view>
+
+#include "hosted/PictureFacts.h"
 
 namespace velmora {
 
@@ -14,74 +13,9 @@ namespace {
 // Resources whose bytes are looked at together; the others wait their turn, so a page of a
 // thousand pictures does not ask the web process for all their bytes at once.
 constexpr std::size_t kReadsAtOnce = 4;
-// The signature of a type is in the first bytes.
-constexpr gsize kSniffBytes = 4096;
-// The header of a picture is fed to the size reader in pieces this big until it tells the size.
-constexpr gsize kHeaderPiece = 4096;
 
 std::string Text(const gchar* text) {
   return text ? text : "";
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-// A type that says nothing about the bytes: they may well be a picture.
-bool IsVagueType(std::string_view type) {
-  return type.empty() || type == "application/octet-stream" || type == "binary/octet-stream" ||
-         type == "text/plain" || type == "application/unknown";
-}
-
-// The type of a response's bytes when they are a picture, else "". The bytes' signature wins
-// over what the server said; an SVG (text, no signature) is taken at the server's word.
-std::string PictureType(const guchar* data, gsize length, const std::string& responseType) {
-  if (length == 0) return "";
-  gboolean uncertain = FALSE;
-  g_autofree gchar* guessed =
-      g_content_type_guess(nullptr, data, std::min(length, kSniffBytes), &uncertain);
-  g_autofree gchar* mime = guessed ? g_content_type_get_mime_type(guessed) : nullptr;
-  const std::string sniffed = Text(mime);
-  if (StartsWith(sniffed, "image/")) return sniffed;
-  if (StartsWith(responseType, "image/svg") &&
-      (sniffed == "application/xml" || sniffed == "text/xml" || sniffed == "text/plain" ||
-       sniffed == "text/html")) {
-    return "image/svg+xml";
-  }
-  if (StartsWith(responseType, "image/") && (uncertain || IsVagueType(sniffed))) {
-    return responseType;
-  }
-  return "";
-}
-
-struct PixelSize {
-  int width = 0;
-  int height = 0;
-};
-
-void on_loader_size_prepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
-  auto* size = static_cast<PixelSize*>(data);
-  size->width = std::max(width, 0);
-  size->height = std::max(height, 0);
-  // Nothing is decoded: the size is all we want (a huge picture is never allocated).
-  gdk_pixbuf_loader_set_size(loader, 0, 0);
-}
-
-// The pixel size a picture's header gives; 0 × 0 when no reader knows the type.
-PixelSize PixelSizeOf(const guchar* data, gsize length, const std::string& mimeType) {
-  PixelSize size;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_mime_type(mimeType.c_str(), nullptr);
-  if (!loader) loader = gdk_pixbuf_loader_new();
-  g_signal_connect(loader, "size-prepared", G_CALLBACK(on_loader_size_prepared), &size);
-  for (gsize at = 0; at < length && size.width == 0; at += kHeaderPiece) {
-    if (!gdk_pixbuf_loader_write(loader, data + at, std::min(kHeaderPiece, length - at), nullptr)) {
-      break;
-    }
-  }
-  gdk_pixbuf_loader_close(loader, nullptr);
-  g_signal_handlers_disconnect_by_data(loader, &size);
-  g_object_unref(loader);
-  return size;
 }
 
 // What an answer of the engine belongs to.
@@ -107,8 +41,9 @@ struct PictureRecord::Followed {
     std::unique_ptr<DataRead> read(static_cast<DataRead*>(data));
     auto* resource = WEBKIT_WEB_RESOURCE(source);
     gsize length = 0;
-    g_autofree guchar* bytes =
-        webkit_web_resource_get_data_finish(resource, result, &length, nullptr);
+    guchar* received = webkit_web_resource_get_data_finish(resource, result, &length, nullptr);
+    // The bytes are read where the engine put them, and freed with them.
+    g_autoptr(GBytes) bytes = received ? g_bytes_new_take(received, length) : nullptr;
     const std::shared_ptr<PictureRecord*> owner = read->owner.lock();
     if (!owner || (*owner)->page_ != read->page) {
       g_object_unref(resource);
@@ -116,20 +51,18 @@ struct PictureRecord::Followed {
     }
     PictureRecord& record = **owner;
     --record.reading_;
-    const std::string type = bytes ? PictureType(bytes, length, read->responseType) : "";
-    if (type.empty()) {
+    PictureFacts facts = ReadPictureFacts(bytes, read->responseType);
+    if (facts.type.empty()) {
       g_object_unref(resource);
     } else {
       LoadedPicture picture;
       picture.url = Text(webkit_web_resource_get_uri(resource));
       if (read->requestUrl != picture.url) picture.requestUrl = read->requestUrl;
-      picture.mimeType = type;
+      picture.mimeType = std::move(facts.type);
       picture.bytes = length;
-      g_autofree gchar* hash = g_compute_checksum_for_data(G_CHECKSUM_SHA256, bytes, length);
-      picture.contentHash = hash ? hash : "";
-      const PixelSize size = PixelSizeOf(bytes, length, type);
-      picture.width = size.width;
-      picture.height = size.height;
+      picture.contentHash = std::move(facts.contentHash);
+      picture.width = facts.width;
+      picture.height = facts.height;
       record.Keep(resource, std::move(picture));
     }
     record.StartNextRead();
@@ -181,7 +114,7 @@ void PictureRecord::Finished(WebKitWebResource* resource) {
   const std::string type = response ? Text(webkit_uri_response_get_mime_type(response)) : "";
   // An error page (a picture that is gone) is no picture; a type that is something else
   // (a script, a style sheet, a document) is not looked at.
-  if (status >= 400 || (!StartsWith(type, "image/") && !IsVagueType(type))) {
+  if (status >= 400 || !MayBePicture(type)) {
     g_object_unref(resource);
     return;
   }
@@ -254,11 +187,13 @@ ImageKind PictureRecord::KindOf(const LoadedPicture& picture, std::string* frame
   return generated ? ImageKind::Generated : ImageKind::Loaded;
 }
 
-std::vector<LoadedPicture> PictureRecord::Pictures() const {
+std::vector<LoadedPicture> PictureRecord::Pictures(std::size_t from) const {
   std::vector<LoadedPicture> pictures;
-  pictures.reserve(entries_.size());
-  for (const Entry& entry : entries_) {
-    LoadedPicture picture = entry.picture;
+  if (from >= entries_.size()) return pictures;
+  pictures.reserve(entries_.size() - from);
+  for (auto entry = entries_.begin() + static_cast<std::ptrdiff_t>(from); entry != entries_.end();
+       ++entry) {
+    LoadedPicture picture = entry->picture;
     picture.kind = KindOf(picture, &picture.frame);
     pictures.push_back(std::move(picture));
   }

@@ -1,9 +1,9 @@
 // The engine's record of the pictures of the page shown. Every resource the view loads (the page
 // and each of its frames, of any origin) is followed until it finishes; each response that is a
-// picture (by its MIME type, or by its bytes' signature when the type is missing or wrong) is
-// kept with its final URL, type, byte size and pixel size, and with the engine's resource itself,
-// through which its bytes can be had again without a second request and without a copy of our
-// own. A new page load starts a new record.
+// picture (by its bytes' signature, or by its MIME type when the bytes have none: PictureFacts.h)
+// is kept with its final URL, type, byte size and pixel size, and with the engine's resource
+// itself, through which its bytes can be had again without a second request and without a copy of
+// our own. A new page load starts a new record.
 //
 // What asked for a picture (an image tag, a style sheet, a frame, an <object>) is not in the
 // resource; the frames of the page report it (NoteOrigin), and the record joins the two by URL.
@@ -49,8 +49,9 @@ class PictureRecord {
   // The URLs the page's style sheets draw with a CSS `content` (pseudo-elements).
   void NoteGenerated(const std::vector<std::string>& urls);
 
-  // The pictures kept, in the order they finished loading.
-  std::vector<LoadedPicture> Pictures() const;
+  // The pictures kept, in the order they finished loading, from the `from`-th on: a reader that
+  // has the first n asks for what came after them alone. Each has the best kind known now.
+  std::vector<LoadedPicture> Pictures(std::size_t from = 0) const;
   std::size_t Count() const noexcept { return entries_.size(); }
   // About how much memory the record itself takes (its entries, texts and indexes; not the
   // engine's resources it holds references to, nor their bytes, which stay the engine's).

@@ -5,30 +5,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "hosted/PictureFacts.h"
 
 namespace velmora {
 
 namespace {
 
-// The bytes go to the loader in pieces, so that a picture refused on its size is not read on.
+// The bytes go to the loader in pieces.
 constexpr std::size_t kPiece = 64 * 1024;
 
-struct Decoding {
-  int side;
-  bool refused = false;
-};
-
-// The pixels a format decodes a `width` x `height` picture into on its way to `fitted`: libjpeg
-// decodes at a scale of 1/2, 1/4 or 1/8 that is still at least the size asked for, librsvg draws
-// at the size asked for, every other loader decodes the whole picture and scales it afterwards.
-std::int64_t DecodedPixels(GdkPixbufLoader* loader, int width, int height, int fittedWidth,
-                           int fittedHeight) {
-  GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
-  gchar* name = format != nullptr ? gdk_pixbuf_format_get_name(format) : nullptr;
-  const std::string_view kind = name != nullptr ? name : "";
+// The pixels a picture of `facts` is decoded into on its way to `fitted`: libjpeg decodes at a
+// scale of 1/2, 1/4 or 1/8 that is still at least the size asked for, librsvg draws at the size
+// asked for, every other loader decodes the whole picture and scales it afterwards.
+std::int64_t DecodedPixels(const PictureFacts& facts, int fittedWidth, int fittedHeight) {
+  const int width = facts.storedWidth;
+  const int height = facts.storedHeight;
   std::int64_t decoded = static_cast<std::int64_t>(width) * height;
-  if (kind == "svg") decoded = static_cast<std::int64_t>(fittedWidth) * fittedHeight;
-  if (kind == "jpeg") {
+  if (facts.type == "image/svg+xml")
+    decoded = static_cast<std::int64_t>(fittedWidth) * fittedHeight;
+  if (facts.type == "image/jpeg") {
     int scale = 1;
     while (scale < 8 && width / (scale * 2) >= fittedWidth &&
            height / (scale * 2) >= fittedHeight) {
@@ -36,13 +33,16 @@ std::int64_t DecodedPixels(GdkPixbufLoader* loader, int width, int height, int f
     }
     decoded /= static_cast<std::int64_t>(scale) * scale;
   }
-  g_free(name);
   return decoded;
 }
 
-void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
-  auto* decoding = static_cast<Decoding*>(data);
-  const int side = decoding->side;
+// MakeThumbnail in GdkPixbuf terms: a full reference, or null.
+GdkPixbuf* Decode(GBytes* bytes, int side) {
+  if (side <= 0) return nullptr;
+  const PictureFacts facts = ReadPictureFacts(bytes, "", ContentHashing::No);
+  const int width = facts.storedWidth;
+  const int height = facts.storedHeight;
+  if (width <= 0 || height <= 0) return nullptr;
   int fittedWidth = width;
   int fittedHeight = height;
   if (width > side || height > side) {
@@ -51,44 +51,36 @@ void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
     fittedWidth = std::max(1, static_cast<int>(std::lround(width * scale)));
     fittedHeight = std::max(1, static_cast<int>(std::lround(height * scale)));
   }
-  if (width <= 0 || height <= 0 ||
-      DecodedPixels(loader, width, height, fittedWidth, fittedHeight) > kMaxDecodedPixels) {
-    decoding->refused = true;
-    // A size of 0 tells the loader to stop before it allocates the picture.
-    gdk_pixbuf_loader_set_size(loader, 0, 0);
-    return;
-  }
+  if (DecodedPixels(facts, fittedWidth, fittedHeight) > kMaxDecodedPixels) return nullptr;
+
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_mime_type(facts.type.c_str(), nullptr);
+  if (loader == nullptr) loader = gdk_pixbuf_loader_new();
+  // Asked before the header is read, the loader decodes at that size where its format can.
   if (fittedWidth != width || fittedHeight != height) {
     gdk_pixbuf_loader_set_size(loader, fittedWidth, fittedHeight);
   }
-}
-
-// MakeThumbnail in GdkPixbuf terms: a full reference, or null.
-GdkPixbuf* Decode(std::string_view bytes, int side) {
-  if (bytes.empty() || side <= 0) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-  Decoding decoding{side};
-  g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &decoding);
-  bool failed = false;
-  for (std::size_t at = 0; at < bytes.size() && !decoding.refused && !failed; at += kPiece) {
-    const std::size_t length = std::min(kPiece, bytes.size() - at);
-    failed = !gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data() + at),
-                                      length, nullptr);
+  const std::string_view data = ViewOf(bytes);
+  for (std::size_t at = 0; at < data.size(); at += kPiece) {
+    const std::size_t length = std::min(kPiece, data.size() - at);
+    if (!gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(data.data() + at), length,
+                                 nullptr)) {
+      break;
+    }
   }
   // A truncated picture still shows what arrived of it, as a browser shows it.
   gdk_pixbuf_loader_close(loader, nullptr);
   GdkPixbuf* thumbnail = nullptr;
-  if (!decoding.refused) {
-    if (GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader)) {
-      thumbnail = gdk_pixbuf_apply_embedded_orientation(decoded);
-    }
+  if (GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader)) {
+    // Turned as the page shows it: the loader tells the orientation of some formats only.
+    gdk_pixbuf_set_option(decoded, "orientation", std::to_string(facts.orientation).c_str());
+    thumbnail = gdk_pixbuf_apply_embedded_orientation(decoded);
   }
   g_object_unref(loader);
   return thumbnail;
 }
 
 struct Later {
-  std::shared_ptr<const std::string> bytes;
+  Glib::RefPtr<Glib::Bytes> bytes;
   int side;
   std::function<void(Glib::RefPtr<Gdk::Pixbuf>)> done;
   std::shared_ptr<bool> cancelled;
@@ -96,7 +88,8 @@ struct Later {
 
 void DecodeInThread(GTask* task, gpointer, gpointer data, GCancellable*) {
   const auto* later = static_cast<const Later*>(data);
-  g_task_return_pointer(task, Decode(*later->bytes, later->side), g_object_unref);
+  g_task_return_pointer(task, Decode(later->bytes ? later->bytes->gobj() : nullptr, later->side),
+                        g_object_unref);
 }
 
 void Decoded(GObject*, GAsyncResult* result, gpointer) {
@@ -113,12 +106,12 @@ void Decoded(GObject*, GAsyncResult* result, gpointer) {
 
 }  // namespace
 
-Glib::RefPtr<Gdk::Pixbuf> MakeThumbnail(std::string_view bytes, int side) {
-  GdkPixbuf* pixbuf = Decode(bytes, side);
+Glib::RefPtr<Gdk::Pixbuf> MakeThumbnail(const Glib::RefPtr<Glib::Bytes>& bytes, int side) {
+  GdkPixbuf* pixbuf = bytes ? Decode(bytes->gobj(), side) : nullptr;
   return pixbuf != nullptr ? Glib::wrap(pixbuf) : Glib::RefPtr<Gdk::Pixbuf>();
 }
 
-std::function<void()> MakeThumbnailLater(std::shared_ptr<const std::string> bytes, int side,
+std::function<void()> MakeThumbnailLater(Glib::RefPtr<Glib::Bytes> bytes, int side,
                                          std::function<void(Glib::RefPtr<Gdk::Pixbuf>)> done) {
   auto cancelled = std::make_shared<bool>(false);
   GTask* task = g_task_new(nullptr, nullptr, Decoded, nullptr);

@@ -6,26 +6,25 @@
 #pragma once
 
 #include <gdkmm/pixbuf.h>
+#include <glibmm/bytes.h>
 
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <string>
-#include <string_view>
 
 namespace velmora {
 
 // The most pixels a picture is decoded into on its way to a thumbnail (64 MB at four bytes each).
 inline constexpr std::int64_t kMaxDecodedPixels = 4096 * 4096;
 
-// The picture `bytes` hold, fitted into `side` x `side` (never made larger than it is), with the
-// orientation its EXIF data gives; null when gdk-pixbuf cannot read the bytes or the picture
-// would decode into more than kMaxDecodedPixels. Usable on any thread.
-Glib::RefPtr<Gdk::Pixbuf> MakeThumbnail(std::string_view bytes, int side);
+// The picture `bytes` hold, fitted into `side` x `side` (never made larger than it is), turned as
+// its EXIF orientation says (PictureFacts); null when gdk-pixbuf cannot read the bytes' header or
+// the picture would decode into more than kMaxDecodedPixels. Usable on any thread.
+Glib::RefPtr<Gdk::Pixbuf> MakeThumbnail(const Glib::RefPtr<Glib::Bytes>& bytes, int side);
 
-// MakeThumbnail on a worker thread; `done` gets the thumbnail (or null) on the main context. The
-// function returned cancels: `done` is not called after it.
-std::function<void()> MakeThumbnailLater(std::shared_ptr<const std::string> bytes, int side,
+// MakeThumbnail on a worker thread, with the bytes themselves (no copy); `done` gets the
+// thumbnail (or null) on the main context. The function returned cancels: `done` is not called
+// after it.
+std::function<void()> MakeThumbnailLater(Glib::RefPtr<Glib::Bytes> bytes, int side,
                                          std::function<void(Glib::RefPtr<Gdk::Pixbuf>)> done);
 
 }  // namespace velmora

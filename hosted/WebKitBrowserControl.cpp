@@ -722,26 +722,19 @@ void WebKitBrowserControl::FinishPageRead(const PageRead& read, PageSnapshotText
   DownloadComplete.emit(page);
 }
 
-std::vector<LoadedPicture> WebKitBrowserControl::LoadedPictures() const {
-  return pictures_ ? pictures_->Pictures() : std::vector<LoadedPicture>();
+std::vector<LoadedPicture> WebKitBrowserControl::LoadedPictures(std::size_t from) const {
+  return pictures_ ? pictures_->Pictures(from) : std::vector<LoadedPicture>();
 }
 
 void WebKitBrowserControl::HeldBytes(const std::string& url,
-                                     std::function<void(const std::string* bytes)> done) {
+                                     std::function<void(const Bytes& bytes)> done) {
   if (!pictures_) {
-    done(nullptr);
+    done({});
     return;
   }
   pictures_->Bytes(url,
                    [done = std::move(done)](GBytes* bytes, const std::string&, const std::string&) {
-                     if (!bytes) {
-                       done(nullptr);
-                       return;
-                     }
-                     gsize length = 0;
-                     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &length));
-                     const std::string held(data, length);
-                     done(&held);
+                     done(bytes ? Glib::wrap(bytes, true) : Bytes());
                    });
 }
 

@@ -58,10 +58,9 @@ class WebKitBrowserControl : public BrowserControl {
   std::string LocationURL() const override;
   std::string LocationName() const override;
   SharedSnapshot Page() const override { return page_; }
-  std::vector<LoadedPicture> LoadedPictures() const override;
+  std::vector<LoadedPicture> LoadedPictures(std::size_t from = 0) const override;
   // From the record of pictures (PictureRecord).
-  void HeldBytes(const std::string& url,
-                 std::function<void(const std::string* bytes)> done) override;
+  void HeldBytes(const std::string& url, std::function<void(const Bytes& bytes)> done) override;
   bool PageStillLoading() const override { return stillLoading_; }
 
   void Find(const std::string& text, bool backwards) override;

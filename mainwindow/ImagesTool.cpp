@@ -13,6 +13,7 @@
 #include "common/KeptFiles.h"
 #include "common/ReplaceFile.h"
 #include "common/SettingsStore.h"
+#include "hosted/PictureFacts.h"
 #include "hosted/Thumbnail.h"
 
 namespace velmora {
@@ -44,7 +45,7 @@ std::string Count(std::size_t count, const char* one, const char* many) {
 // A picture's bytes on the clipboard: as themselves under their type, and as any picture format
 // GTK can write, decoded only when asked for.
 struct ClipboardPicture {
-  std::string bytes;
+  BrowserControl::Bytes bytes;
   std::string type;
 };
 
@@ -54,9 +55,10 @@ constexpr guint kConverted = 2;
 void GivePicture(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer data) {
   const auto* picture = static_cast<const ClipboardPicture*>(data);
   if (info == kOwnBytes) {
-    gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
-                           reinterpret_cast<const guchar*>(picture->bytes.data()),
-                           static_cast<gint>(picture->bytes.size()));
+    gsize length = 0;
+    const auto* own = static_cast<const guchar*>(picture->bytes->get_data(length));
+    gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8, own,
+                           static_cast<gint>(length));
     return;
   }
   // Whole, but never larger than kMaxDecodedPixels.
@@ -485,12 +487,12 @@ bool ImagesTool::ShowPicture(const std::string& url) {
 void ImagesTool::CopyImage(std::size_t entry) {
   if (entry >= entries_.size()) return;
   const CensusImage& picture = entries_[entry].picture;
-  const auto put = [this, type = picture.type](const std::string* bytes) {
-    if (bytes == nullptr) {
+  const auto put = [this, type = picture.type](const BrowserControl::Bytes& bytes) {
+    if (!bytes) {
       Report("The picture's bytes are no longer at hand; reload the page to copy it");
       return;
     }
-    auto* held = new ClipboardPicture{*bytes, type.empty() ? "image/png" : type};
+    auto* held = new ClipboardPicture{bytes, type.empty() ? "image/png" : type};
     GtkTargetList* list = gtk_target_list_new(nullptr, 0);
     gtk_target_list_add(list, gdk_atom_intern(held->type.c_str(), FALSE), 0, kOwnBytes);
     gtk_target_list_add_image_targets(list, kConverted, TRUE);
@@ -505,8 +507,8 @@ void ImagesTool::CopyImage(std::size_t entry) {
     gtk_target_list_unref(list);
     Report("Copied the picture");
   };
-  if (const std::optional<DataUri> data = DecodeDataUri(picture.url)) {
-    put(&data->bytes);
+  if (std::optional<DataUri> data = DecodeDataUri(picture.url)) {
+    put(TakeBytes(std::move(data->bytes)));
   } else {
     parts_.page->HeldBytes(picture.url, put);
   }

@@ -24,9 +24,11 @@ LatePictures::~LatePictures() {
 }
 
 void LatePictures::PageAnalysed() {
-  // The analysis took in every picture so far.
+  // The analysis took in every picture so far; the first refresh asks for them all again (taking
+  // in what the census has changes nothing), the later ones for what came since.
   timer_.disconnect();
   analysed_ = true;
+  taken_ = 0;
 }
 
 void LatePictures::PicturesLoaded() {
@@ -41,7 +43,9 @@ void LatePictures::PicturesLoaded() {
 
 void LatePictures::Refresh() {
   std::vector<CensusImage> merged = census_;
-  MergeLoadedPictures(merged, page_.LoadedPictures());
+  const std::vector<LoadedPicture> arrived = page_.LoadedPictures(taken_);
+  taken_ += arrived.size();
+  MergeLoadedPictures(merged, arrived);
   const auto& links = lists_.Links[kShownImagesPair];
   const auto& names = lists_.frmList[kShownImagesPair];
   const bool grew =

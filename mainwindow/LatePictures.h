@@ -7,6 +7,7 @@
 #include <sigc++/connection.h>
 #include <sigc++/signal.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "analysis/AnalyzePage.h"
@@ -41,6 +42,7 @@ class LatePictures {
   const ListPairs& lists_;
   std::vector<CensusImage>& census_;
   bool analysed_ = false;
+  std::size_t taken_ = 0;  // the pictures of the engine's record the census has taken in
   sigc::connection timer_;
   std::vector<sigc::connection> connections_;
 };

@@ -11,7 +11,6 @@
 
 #include "analysis/GalleryPage.h"
 #include "common/KeptFiles.h"
-#include "hosted/Thumbnail.h"
 
 namespace velmora {
 
@@ -64,34 +63,6 @@ Glib::RefPtr<Gdk::Pixbuf> MakePlaceholder() {
   }
 }
 
-// Asks the engine for the bytes of each form of a picture in turn, until it holds one's.
-struct HeldFormSearch : std::enable_shared_from_this<HeldFormSearch> {
-  HeldFormSearch(BrowserControl& control, std::vector<std::string> addresses,
-                 std::shared_ptr<bool> stop)
-      : page(control), forms(std::move(addresses)), cancelled(std::move(stop)) {}
-
-  void Try() {
-    if (*cancelled) return;
-    if (next >= forms.size()) {
-      found(nullptr);
-      return;
-    }
-    page.HeldBytes(forms[next++], [self = shared_from_this()](const std::string* bytes) {
-      if (bytes != nullptr) {
-        self->found(bytes);
-      } else {
-        self->Try();
-      }
-    });
-  }
-
-  BrowserControl& page;
-  std::vector<std::string> forms;
-  std::shared_ptr<bool> cancelled;
-  std::size_t next = 0;
-  std::function<void(const std::string* bytes)> found;  // null: none held
-};
-
 bool IsKey(guint keyval, std::initializer_list<guint> keys) {
   return std::find(keys.begin(), keys.end(), keyval) != keys.end();
 }
@@ -99,7 +70,9 @@ bool IsKey(guint keyval, std::initializer_list<guint> keys) {
 }  // namespace
 
 PictureGrid::PictureGrid(BrowserControl& page)
-    : page_(page), placeholder_(MakePlaceholder()), self_(std::make_shared<PictureGrid*>(this)) {
+    : thumbnails_(page),
+      placeholder_(MakePlaceholder()),
+      self_(std::make_shared<PictureGrid*>(this)) {
   store_ = Gtk::ListStore::create(columns_);
   icons.set_model(store_);
   icons.set_selection_mode(Gtk::SELECTION_MULTIPLE);
@@ -154,13 +127,17 @@ PictureGrid::PictureGrid(BrowserControl& page)
     return true;
   });
   get_vadjustment()->signal_value_changed().connect([this] { ScheduleThumbnails(); });
+  thumbnails_.Changed.connect(
+      [this](const std::string& url, const Glib::RefPtr<Gdk::Pixbuf>& thumbnail) {
+        ShowThumbnail(url, thumbnail ? thumbnail : placeholder_);
+      });
   icons.signal_size_allocate().connect([this](Gtk::Allocation&) { ScheduleThumbnails(); });
 }
 
 PictureGrid::~PictureGrid() {
   self_.reset();
   wantIdle_.disconnect();
-  for (auto& [url, cancel] : making_) cancel();
+  revealMap_.disconnect();
 }
 
 // ---- What is shown --------------------------------------------------------------------------
@@ -178,10 +155,7 @@ void PictureGrid::Show(const std::vector<PictureEntry>& entries,
   const std::string anchorUrl = anchor_ && *anchor_ < items_.size() ? items_[*anchor_].url : "";
 
   // A picture that had no thumbnail may have one now (the engine loaded it since).
-  for (auto it = kept_.begin(); it != kept_.end();) {
-    it = it->second.thumbnail ? std::next(it) : kept_.erase(it);
-  }
-  wanted_.clear();
+  thumbnails_.Restart();
   items_.clear();
   positionOf_.clear();
   anchor_.reset();
@@ -194,8 +168,8 @@ void PictureGrid::Show(const std::vector<PictureEntry>& entries,
     Item item{entryIndex, picture.url, {picture.url}, store_->append()};
     for (const PictureVariant& other : entry.others) item.forms.push_back(other.url);
     Gtk::TreeModel::Row row = *item.row;
-    const auto kept = kept_.find(picture.url);
-    row[columns_.thumbnail] = kept != kept_.end() ? kept->second.thumbnail : placeholder_;
+    const auto kept = thumbnails_.Find(picture.url);
+    row[columns_.thumbnail] = kept && *kept ? *kept : placeholder_;
     row[columns_.caption] = Caption(picture);
     row[columns_.name] = ShownName(picture);
     const std::string also = AlsoText(entry);
@@ -225,11 +199,7 @@ void PictureGrid::Show(const std::vector<PictureEntry>& entries,
 }
 
 void PictureGrid::Clear() {
-  ++generation_;
-  for (auto& [url, cancel] : making_) cancel();
-  making_.clear();
-  kept_.clear();
-  recent_.clear();
+  thumbnails_.Clear();
   Show({}, {});
 }
 
@@ -531,94 +501,19 @@ void PictureGrid::ScheduleThumbnails() {
 }
 
 void PictureGrid::WantThumbnails() {
-  wanted_.clear();
+  std::vector<ThumbnailCache::Wanted> wanted;
   Gtk::TreeModel::Path first;
   Gtk::TreeModel::Path last;
-  if (items_.empty() || !icons.get_visible_range(first, last) || first.empty() || last.empty()) {
-    return;
-  }
-  const auto from = static_cast<std::size_t>(first[0]);
-  const auto to = std::min(static_cast<std::size_t>(last[0]), items_.size() - 1);
-  // What is on screen, then the screen below it.
-  const std::size_t after = std::min(to + (to - from) + 1, items_.size() - 1);
-  for (std::size_t i = from; i <= after; ++i) {
-    const auto kept = kept_.find(items_[i].url);
-    if (kept == kept_.end()) {
-      wanted_.push_back(i);
-    } else if (kept->second.thumbnail && i <= to) {
-      recent_.splice(recent_.begin(), recent_, kept->second.recent);
+  if (!items_.empty() && icons.get_visible_range(first, last) && !first.empty() && !last.empty()) {
+    const auto from = static_cast<std::size_t>(first[0]);
+    const auto to = std::min(static_cast<std::size_t>(last[0]), items_.size() - 1);
+    // What is on screen, then the screen below it.
+    const std::size_t after = std::min(to + (to - from) + 1, items_.size() - 1);
+    for (std::size_t i = from; i <= after; ++i) {
+      wanted.push_back({items_[i].url, items_[i].forms, i <= to});
     }
   }
-  // Wanted from the back: the last to be made first goes last.
-  std::reverse(wanted_.begin(), wanted_.end());
-  MakeMore();
-}
-
-void PictureGrid::MakeMore() {
-  if (starting_) return;
-  starting_ = true;
-  while (making_.size() < kMadeAtOnce && !wanted_.empty()) {
-    const std::size_t position = wanted_.back();
-    wanted_.pop_back();
-    if (position >= items_.size()) continue;
-    const std::string& url = items_[position].url;
-    if (kept_.count(url) != 0 || making_.count(url) != 0) continue;
-    Make(position);
-  }
-  starting_ = false;
-}
-
-void PictureGrid::Make(std::size_t position) {
-  const std::string url = items_[position].url;
-  const std::uint64_t generation = generation_;
-  auto cancelled = std::make_shared<bool>(false);
-  auto cancelDecode = std::make_shared<std::function<void()>>();
-  making_[url] = [cancelled, cancelDecode] {
-    *cancelled = true;
-    if (*cancelDecode) (*cancelDecode)();
-  };
-  const auto finish = [owner = std::weak_ptr<PictureGrid*>(self_), url, generation,
-                       cancelled](Glib::RefPtr<Gdk::Pixbuf> thumbnail) {
-    const auto grid = owner.lock();
-    if (!grid || *cancelled || (*grid)->generation_ != generation) return;
-    (*grid)->Made(url, std::move(thumbnail));
-  };
-  const auto decode = [finish, cancelDecode](std::shared_ptr<const std::string> bytes) {
-    *cancelDecode = MakeThumbnailLater(std::move(bytes), kThumbnailSide, finish);
-  };
-  if (std::optional<DataUri> data = DecodeDataUri(url)) {
-    decode(std::make_shared<const std::string>(std::move(data->bytes)));
-    return;
-  }
-  // The first of its forms whose bytes the engine holds.
-  auto search = std::make_shared<HeldFormSearch>(page_, items_[position].forms, cancelled);
-  search->found = [decode, finish](const std::string* bytes) {
-    if (bytes != nullptr) {
-      decode(std::make_shared<const std::string>(*bytes));
-    } else {
-      finish(Glib::RefPtr<Gdk::Pixbuf>());
-    }
-  };
-  search->Try();
-}
-
-void PictureGrid::Made(const std::string& url, Glib::RefPtr<Gdk::Pixbuf> thumbnail) {
-  making_.erase(url);
-  Kept kept{thumbnail, recent_.end()};
-  if (thumbnail) {
-    recent_.push_front(url);
-    kept.recent = recent_.begin();
-  }
-  kept_[url] = kept;
-  ShowThumbnail(url, thumbnail ? thumbnail : placeholder_);
-  // The least recently wanted goes back to its placeholder.
-  while (recent_.size() > kKeptThumbnails) {
-    const std::string oldest = recent_.back();
-    recent_.pop_back();
-    kept_.erase(oldest);
-    ShowThumbnail(oldest, placeholder_);
-  }
-  MakeMore();
+  thumbnails_.Want(std::move(wanted));
 }
 
 void PictureGrid::ShowThumbnail(const std::string& url,

@@ -7,9 +7,8 @@
 // inverts, Escape selects none; the arrows (and Home, End, Page Up, Page Down) move without
 // changing it, with Shift they add the picture moved to. Enter or a double click opens one.
 //
-// Thumbnails come from the bytes the engine holds (no second request), for what is on screen
-// first and the screen after it, a few at a time on a worker thread, each decoded at thumbnail
-// size only (hosted/Thumbnail.h); at most kKeptThumbnails are kept.
+// Thumbnails come from the bytes the engine holds, for what is on screen first and the screen
+// after it (ThumbnailCache); at most kKeptThumbnails are kept.
 #pragma once
 
 #include <gdkmm/pixbuf.h>
@@ -20,25 +19,22 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include <cstddef>
-#include <functional>
-#include <list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "analysis/PictureChoice.h"
 #include "hosted/BrowserControl.h"
+#include "mainwindow/ThumbnailCache.h"
 
 namespace velmora {
 
 class PictureGrid : public Gtk::ScrolledWindow {
  public:
-  static constexpr int kThumbnailSide = 128;
-  static constexpr std::size_t kKeptThumbnails = 300;
-  static constexpr std::size_t kMadeAtOnce = 2;
+  static constexpr int kThumbnailSide = ThumbnailCache::kSide;
+  static constexpr std::size_t kKeptThumbnails = ThumbnailCache::kKept;
   static constexpr int kItemWidth = 150;
 
   // Thumbnails are made from the bytes `page` holds.
@@ -82,7 +78,7 @@ class PictureGrid : public Gtk::ScrolledWindow {
   // Whether the picture at a position shows its thumbnail (not the placeholder).
   bool ShowsThumbnail(std::size_t position) const;
   // Thumbnails kept now.
-  std::size_t KeptThumbnails() const noexcept { return recent_.size(); }
+  std::size_t KeptThumbnails() const noexcept { return thumbnails_.Kept(); }
   // The caption and tooltip of a position, as shown.
   std::string CaptionAt(std::size_t position) const;
   std::string TooltipAt(std::size_t position) const;
@@ -133,15 +129,12 @@ class PictureGrid : public Gtk::ScrolledWindow {
   void CountSelected();
   bool OnButtonPress(GdkEventButton* event);
 
-  // Thumbnails.
+  // Thumbnails: what is on screen and the screen after it are wanted once the view is idle.
   void ScheduleThumbnails();
   void WantThumbnails();
-  void MakeMore();
-  void Make(std::size_t position);
-  void Made(const std::string& url, Glib::RefPtr<Gdk::Pixbuf> thumbnail);
   void ShowThumbnail(const std::string& url, const Glib::RefPtr<Gdk::Pixbuf>& thumbnail);
 
-  BrowserControl& page_;
+  ThumbnailCache thumbnails_;
   Columns columns_;
   Glib::RefPtr<Gtk::ListStore> store_;
   Gtk::CellRendererPixbuf pictureCell_;
@@ -152,23 +145,10 @@ class PictureGrid : public Gtk::ScrolledWindow {
   std::optional<std::size_t> anchor_;  // the last picture toggled: Shift-click's range starts there
   std::size_t selectedCount_ = 0;
   bool bulk_ = false;  // changing many at once: one SelectionChanged at the end
-
-  // Thumbnails kept, by url (null: none can be made), the order they were last wanted in (most
-  // recent first), the positions waiting, and those being made with their cancels.
-  struct Kept {
-    Glib::RefPtr<Gdk::Pixbuf> thumbnail;
-    std::list<std::string>::iterator recent;
-  };
-  std::unordered_map<std::string, Kept> kept_;
-  std::list<std::string> recent_;
-  std::vector<std::size_t> wanted_;
-  std::unordered_map<std::string, std::function<void()>> making_;
-  bool starting_ = false;
   sigc::connection wantIdle_;
   sigc::connection revealMap_;  // Reveal of a view not on screen yet
-  // Answers for a page before, or after the grid is gone, find this changed or expired.
+  // Answers after the grid is gone find this expired.
   std::shared_ptr<PictureGrid*> self_;
-  std::uint64_t generation_ = 0;
 };
 
 }  // namespace velmora

@@ -180,8 +180,12 @@ std::string LivePage::Title() const {
 std::optional<std::string> LivePage::Bytes(const std::string& url) {
   std::optional<std::string> bytes;
   bool answered = false;
-  control_->HeldBytes(url, [&](const std::string* held) {
-    if (held) bytes = *held;
+  control_->HeldBytes(url, [&](const BrowserControl::Bytes& held) {
+    if (held) {
+      gsize length = 0;
+      const auto* data = static_cast<const char*>(held->get_data(length));
+      bytes.emplace(data, length);
+    }
     answered = true;
   });
   RunUntil([&] { return answered; }, kMostSeconds);

@@ -1,73 +1,51 @@
 #include "tools/PictureBytes.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gio.h>
 #include <glib/gstdio.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "analysis/PictureChoice.h"
 #include "common/KeptFiles.h"
+#include "hosted/PictureFacts.h"
 
 namespace velmora::analyze {
 
 namespace {
 
-// The loader is fed this much at a time and stops once the header has given the size.
-constexpr std::size_t kFeed = 64 * 1024;
+// What the picture's address or its engine said it is: its type when known, else the type a
+// data: address declares or the extension of its file name names.
+std::string DeclaredType(const CensusImage& picture) {
+  if (!picture.type.empty()) return picture.type;
+  const std::string_view url = picture.url;
+  if (g_ascii_strncasecmp(url.data(), "data:", 5) == 0) {
+    const std::string_view type = url.substr(5);
+    return std::string(type.substr(0, type.find_first_of(";,")));
+  }
+  const std::string name = FileNameOfUri(url);
+  if (name.empty()) return {};
+  g_autofree gchar* guessed = g_content_type_guess(name.c_str(), nullptr, 0, nullptr);
+  g_autofree gchar* mime = guessed != nullptr ? g_content_type_get_mime_type(guessed) : nullptr;
+  return mime != nullptr ? mime : "";
+}
 
-struct HeaderSize {
-  int width = 0;
-  int height = 0;
-};
-
-void on_loader_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
-  auto* size = static_cast<HeaderSize*>(data);
-  size->width = width;
-  size->height = height;
-  // A size of 0 x 0 tells the loader to make no picture at all: only the header is read.
-  gdk_pixbuf_loader_set_size(loader, 0, 0);
+// The facts of bytes held elsewhere, read where they are.
+PictureFacts FactsOf(std::string_view bytes, const CensusImage& picture, ContentHashing hashing) {
+  g_autoptr(GBytes) held = g_bytes_new_static(bytes.data(), bytes.size());
+  return ReadPictureFacts(held, DeclaredType(picture), hashing);
 }
 
 }  // namespace
 
-PictureFacts ReadPictureFacts(std::string_view bytes) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-  HeaderSize size;
-  g_signal_connect(loader, "size-prepared", G_CALLBACK(on_loader_size_prepared), &size);
-  for (std::size_t at = 0; at < bytes.size() && size.width == 0;) {
-    const std::size_t count = std::min(kFeed, bytes.size() - at);
-    if (!gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data() + at), count,
-                                 nullptr)) {
-      break;
-    }
-    at += count;
-  }
-  // Closing reads what the loader kept back; it fails for the picture it was told not to make.
-  gdk_pixbuf_loader_close(loader, nullptr);
-  PictureFacts facts;
-  if (GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
-      format != nullptr && size.width > 0) {
-    gchar** types = gdk_pixbuf_format_get_mime_types(format);
-    if (types != nullptr && types[0] != nullptr) facts.type = types[0];
-    g_strfreev(types);
-    facts.width = size.width;
-    facts.height = size.height;
-  }
-  g_object_unref(loader);
-  return facts;
-}
-
 void DescribePicture(std::string_view bytes, CensusImage& picture) {
-  const PictureFacts facts = ReadPictureFacts(bytes);
+  const PictureFacts facts = FactsOf(bytes, picture, ContentHashing::Yes);
   if (!facts.type.empty()) picture.type = facts.type;
   if (facts.width > 0) {
     picture.width = facts.width;
     picture.height = facts.height;
   }
   picture.bytes = bytes.size();
-  picture.contentHash = ContentHash(bytes);
+  picture.contentHash = facts.contentHash;
 }
 
 FetchedBytes SavedPageBytes(const CensusImage& picture) {
@@ -109,7 +87,7 @@ FetchedBytes SavedPageBytes(const CensusImage& picture) {
     out.whyNot = "not loaded: use --live";
     return out;
   }
-  if (ReadPictureFacts(*out.bytes).type.empty()) {
+  if (FactsOf(*out.bytes, picture, ContentHashing::No).storedWidth == 0) {
     out.bytes.reset();
     out.whyNot = "not a picture this program can read";
   }

@@ -58,25 +58,6 @@ std::string Png(int width, int height) {
   return testing::FilledPicture(width, height, 0x336699ff, "png");
 }
 
-// A PNG that claims 20,000 x 20,000 pixels: its header and no picture data.
-std::string PngBomb() {
-  const auto crc = [](const std::string& data) {
-    guint32 c = 0xffffffffu;
-    for (unsigned char byte : data) {
-      c ^= byte;
-      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-    }
-    return c ^ 0xffffffffu;
-  };
-  const auto big = [](guint32 n) {
-    return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16),
-                       static_cast<char>(n >> 8), static_cast<char>(n)};
-  };
-  const std::string header =
-      "IHDR" + big(20000) + big(20000) + std::string("\x08\x02\x00\x00\x00", 5);
-  return std::string("\x89PNG\r\n\x1a\n", 8) + big(13) + header + big(crc(header));
-}
-
 // Answers Export List's question with a file of the test's.
 class ExportDialog : public OpenFileDialog {
  public:
@@ -308,7 +289,7 @@ TEST_F(ImagesToolTest, ActionsWorkOnTheSelectionOrElseOnAllShown) {
 
   // Copy Image: the engine's bytes as they are, and as a picture.
   const std::string png = Png(40, 30);
-  page->heldBytes["https://pics.example/icon.png"] = png;
+  page->Hold("https://pics.example/icon.png", png);
   tool->CopyImage(1);
   const Gtk::SelectionData own = Gtk::Clipboard::get()->wait_for_contents("image/png");
   EXPECT_EQ(own.get_data_as_string(), png);
@@ -388,7 +369,7 @@ TEST_F(ImagesToolTest, ThumbnailsAreMadeForWhatIsOnScreenAndNeverFromABomb) {
   const std::string bytes = Png(300, 200);
   for (int i = 0; i < 1000; ++i) {
     census.push_back(Picture("p" + std::to_string(i) + ".png", 300, 200, "image/png", 4000));
-    page->heldBytes[census.back().url] = i == 1 ? PngBomb() : bytes;
+    page->Hold(census.back().url, i == 1 ? testing::PngBomb() : bytes);
   }
   ShowPage(census);
   tool->SetView(ImagesTool::View::Grid);
@@ -416,11 +397,11 @@ TEST_F(ImagesToolTest, ThumbnailsAreMadeForWhatIsOnScreenAndNeverFromABomb) {
     int width, height;  // 0: none
   } decoded[] = {{Png(1000, 800), 128, 102},
                  {Png(50, 20), 50, 20},
-                 {PngBomb(), 0, 0},
+                 {testing::PngBomb(), 0, 0},
                  {"GIF89a not really", 0, 0},
                  {"", 0, 0}};
   for (const auto& row : decoded) {
-    const auto thumbnail = MakeThumbnail(row.bytes, PictureGrid::kThumbnailSide);
+    const auto thumbnail = MakeThumbnail(TakeBytes(row.bytes), PictureGrid::kThumbnailSide);
     EXPECT_EQ(thumbnail ? thumbnail->get_width() : 0, row.width);
     EXPECT_EQ(thumbnail ? thumbnail->get_height() : 0, row.height);
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hosted/BrowserControl.h"
+#include "hosted/PictureFacts.h"
 
 namespace velmora::testing {
 
@@ -63,11 +64,14 @@ class FakeBrowserControl : public BrowserControl {
   }
 
   // The bytes of `heldBytes`, at once.
-  void HeldBytes(const std::string& url,
-                 std::function<void(const std::string* bytes)> done) override {
+  void HeldBytes(const std::string& url, std::function<void(const Bytes& bytes)> done) override {
     calls.push_back("HeldBytes " + url);
     const auto held = heldBytes.find(url);
-    done(held == heldBytes.end() ? nullptr : &held->second);
+    done(held == heldBytes.end() ? Bytes() : held->second);
+  }
+  // The engine holds `bytes` for the picture at `url`.
+  void Hold(const std::string& url, std::string bytes) {
+    heldBytes[url] = TakeBytes(std::move(bytes));
   }
 
   void Find(const std::string& text, bool backwards) override {
@@ -133,7 +137,7 @@ class FakeBrowserControl : public BrowserControl {
   std::vector<std::string> calls;        // every operation asked for, in order
   std::vector<std::string> navigations;  // the addresses of Navigate and Navigate2
   std::vector<Save> saves;
-  std::map<std::string, std::string> heldBytes;  // the engine's bytes, by picture address
+  std::map<std::string, Bytes> heldBytes;  // the engine's bytes, by picture address
 
  private:
   Gtk::EventBox widget_;  // stands where the page would be drawn

@@ -24,4 +24,25 @@ inline std::string FilledPicture(int width, int height, guint32 rgba, const char
   return Encoded(pixbuf, type);
 }
 
+// The header of a PNG of 20,000 x 20,000 pixels (a decompression bomb) and the start of its
+// pixels, an empty data chunk.
+inline std::string PngBomb() {
+  const auto crc = [](const std::string& data) {
+    guint32 c = 0xffffffffu;
+    for (unsigned char byte : data) {
+      c ^= byte;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xffffffffu;
+  };
+  const auto big = [](guint32 n) {
+    return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16),
+                       static_cast<char>(n >> 8), static_cast<char>(n)};
+  };
+  const std::string header =
+      "IHDR" + big(20000) + big(20000) + std::string("\x08\x02\x00\x00\x00", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + big(13) + header + big(crc(header)) + big(0) +
+         "IDAT" + big(crc("IDAT"));
+}
+
 }  // namespace velmora::testing
