@@ -64,7 +64,7 @@ struct CensusImage {
   std::string frame{};      // the URL of the frame that loaded it; "" for the page itself
   bool loaded = false;      // the engine holds its bytes (saving needs no second request)
   // SHA-256 of its bytes in lower-case hex, once they are known: the same picture under two
-  // addresses (analysis/PictureChoice.h).
+  // addresses (analysis/PictureEntries.h).
   std::string contentHash{};
 };
 
