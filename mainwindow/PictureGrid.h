@@ -25,7 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "analysis/PictureChoice.h"
+#include "analysis/PictureEntries.h"
 #include "hosted/BrowserControl.h"
 #include "mainwindow/ThumbnailCache.h"
 
