@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "analysis/FlatSet.h"
+#include "analysis/PictureTypes.h"
 #include "analysis/TextSearch.h"
 #include "analysis/UrlHelpers.h"
 
@@ -204,25 +205,10 @@ void MergeLoadedPictures(std::vector<CensusImage>& census,
 std::string ShortTypeName(std::string_view mimeType) {
   mimeType = text::TrimAsciiBlanks(mimeType.substr(0, mimeType.find(';')));
   if (!text::StartsWithNoCase(mimeType, "image/")) return {};
-  std::string subtype(mimeType.substr(6));
-  for (char& c : subtype) c = text::AsciiLower(c);
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kNames{{
-      {"png", "PNG"},
-      {"jpeg", "JPEG"},
-      {"jpg", "JPEG"},
-      {"pjpeg", "JPEG"},
-      {"gif", "GIF"},
-      {"webp", "WebP"},
-      {"avif", "AVIF"},
-      {"svg+xml", "SVG"},
-      {"x-icon", "ICO"},
-      {"vnd.microsoft.icon", "ICO"},
-      {"bmp", "BMP"},
-      {"x-ms-bmp", "BMP"},
-  }};
-  for (const auto& [name, shortName] : kNames) {
-    if (subtype == name) return std::string(shortName);
+  if (const PictureFormat* format = PictureFormatOfType(mimeType)) {
+    return std::string(format->shortName);
   }
+  std::string subtype(mimeType.substr(6));
   // Another type is named by its subtype, when that is a plain token a caption can show.
   constexpr std::size_t kLongestShown = 24;
   if (subtype.empty() || subtype.size() > kLongestShown) return {};

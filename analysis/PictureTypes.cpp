@@ -14,56 +14,23 @@ namespace {
 
 using text::EqualNoCase;
 
-constexpr std::array<std::string_view, kPictureTypeCount> kTypeNames{"JPEG", "PNG", "GIF",  "WebP",
-                                                                     "AVIF", "SVG", "other"};
-
-struct NamedType {
-  std::string_view name;
-  PictureType type;
-};
-
-constexpr std::array<NamedType, 9> kMimeTypes{{
-    {"image/jpeg", PictureType::Jpeg},
-    {"image/pjpeg", PictureType::Jpeg},
-    {"image/jpg", PictureType::Jpeg},
-    {"image/png", PictureType::Png},
-    {"image/apng", PictureType::Png},
-    {"image/gif", PictureType::Gif},
-    {"image/webp", PictureType::Webp},
-    {"image/avif", PictureType::Avif},
-    {"image/svg+xml", PictureType::Svg},
-}};
-
-// The extensions of picture files; those of the types the filter does not name are Other.
-constexpr std::array<NamedType, 17> kExtensions{{
-    {"jpg", PictureType::Jpeg},
-    {"jpeg", PictureType::Jpeg},
-    {"jpe", PictureType::Jpeg},
-    {"jfif", PictureType::Jpeg},
-    {"png", PictureType::Png},
-    {"apng", PictureType::Png},
-    {"gif", PictureType::Gif},
-    {"webp", PictureType::Webp},
-    {"avif", PictureType::Avif},
-    {"svg", PictureType::Svg},
-    {"svgz", PictureType::Svg},
-    {"bmp", PictureType::Other},
-    {"ico", PictureType::Other},
-    {"cur", PictureType::Other},
-    {"tif", PictureType::Other},
-    {"tiff", PictureType::Other},
-    {"heic", PictureType::Other},
-}};
-
 // An extension is a few letters and digits; anything longer is part of the name.
 constexpr std::size_t kMaxExtension = 10;
 
-template <std::size_t N>
-std::optional<PictureType> Lookup(const std::array<NamedType, N>& table, std::string_view name) {
-  for (const NamedType& known : table) {
-    if (EqualNoCase(known.name, name)) return known.type;
-  }
-  return std::nullopt;
+// A MIME type without its parameters and the blanks around it.
+std::string_view BareType(std::string_view type) {
+  return text::TrimAsciiBlanks(type.substr(0, type.find(';')));
+}
+
+// Where the extension of a name starts, at its dot; the name's size when it has none (a leading
+// dot starts no extension).
+std::size_t ExtensionStart(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos || dot == 0 ? name.size() : dot;
+}
+
+std::optional<PictureType> TypeOf(const PictureFormat* format) {
+  return format != nullptr ? std::optional<PictureType>(format->type) : std::nullopt;
 }
 
 bool IsExtensionWord(std::string_view word) {
@@ -79,7 +46,7 @@ std::string MimeOf(const CensusImage& picture) {
     type = std::string_view(picture.url).substr(5);
     type = type.substr(0, type.find_first_of(";,"));
   }
-  return text::AsciiLowerCopy(text::TrimAsciiBlanks(type.substr(0, type.find(';'))));
+  return text::AsciiLowerCopy(BareType(type));
 }
 
 // The usual extension of a MIME type; for another image/ type whose subtype is a plain word,
@@ -95,24 +62,54 @@ std::string TypicalExtension(std::string_view mime) {
 
 }  // namespace
 
+const PictureFormat* PictureFormatOfType(std::string_view mimeType) noexcept {
+  mimeType = BareType(mimeType);
+  for (const PictureFormat& format : kPictureFormats) {
+    if (EqualNoCase(format.mimeType, mimeType) ||
+        std::any_of(format.otherMimeTypes.begin(), format.otherMimeTypes.end(),
+                    [&](std::string_view other) {
+                      return !other.empty() && EqualNoCase(other, mimeType);
+                    })) {
+      return &format;
+    }
+  }
+  return nullptr;
+}
+
+const PictureFormat* PictureFormatOfExtension(std::string_view extension) noexcept {
+  if (extension.empty()) return nullptr;
+  for (const PictureFormat& format : kPictureFormats) {
+    if (EqualNoCase(format.extension, extension) ||
+        std::any_of(format.otherExtensions.begin(), format.otherExtensions.end(),
+                    [&](std::string_view other) { return EqualNoCase(other, extension); })) {
+      return &format;
+    }
+  }
+  return nullptr;
+}
+
 std::string_view PictureTypeName(PictureType type) noexcept {
-  return kTypeNames[static_cast<std::size_t>(type)];
+  if (type == PictureType::Other) return "other";
+  const auto named = std::find_if(kPictureFormats.begin(), kPictureFormats.end(),
+                                  [type](const PictureFormat& f) { return f.type == type; });
+  return named != kPictureFormats.end() ? named->shortName : "other";
 }
 
 std::optional<PictureType> PictureTypeNamed(std::string_view name) noexcept {
   if (EqualNoCase(name, "jpg")) return PictureType::Jpeg;
-  for (std::size_t i = 0; i < kTypeNames.size(); ++i) {
-    if (EqualNoCase(name, kTypeNames[i])) return static_cast<PictureType>(i);
+  for (std::size_t i = 0; i < kPictureTypeCount; ++i) {
+    const auto type = static_cast<PictureType>(i);
+    if (EqualNoCase(name, PictureTypeName(type))) return type;
   }
   return std::nullopt;
 }
 
 PictureType PictureTypeOf(const CensusImage& picture) {
   const std::string mime = MimeOf(picture);
-  const std::optional<PictureType> type =
-      mime.empty() ? Lookup(kExtensions, FileExtension(FileNameOfUri(picture.url)))
-                   : Lookup(kMimeTypes, mime);
-  return type.value_or(PictureType::Other);
+  const PictureFormat* format =
+      mime.empty() ? PictureFormatOfExtension(FileExtension(FileNameOfUri(picture.url)))
+                   : PictureFormatOfType(mime);
+  return TypeOf(format).value_or(PictureType::Other);
 }
 
 std::string_view FileExtension(std::string_view name) {
@@ -123,7 +120,7 @@ std::string_view FileExtension(std::string_view name) {
 }
 
 std::optional<PictureType> PictureTypeOfExtension(std::string_view extension) {
-  return Lookup(kExtensions, extension);
+  return TypeOf(PictureFormatOfExtension(extension));
 }
 
 std::string PictureExtension(const CensusImage& picture) {
@@ -133,16 +130,64 @@ std::string PictureExtension(const CensusImage& picture) {
   if (mime.empty()) return own;
   const std::string typical = TypicalExtension(mime);
   if (!own.empty()) {
-    const std::optional<PictureType> ownType = Lookup(kExtensions, own);
-    const std::optional<PictureType> bytesType = Lookup(kMimeTypes, mime);
+    const std::optional<PictureType> ownType = PictureTypeOfExtension(own);
+    const std::optional<PictureType> bytesType = TypeOf(PictureFormatOfType(mime));
     if (EqualNoCase(own, typical) ||
         (ownType && ownType == bytesType && *ownType != PictureType::Other)) {
       return own;
     }
   }
   // An extension of another picture type would name the bytes wrongly.
-  if (typical.empty() && Lookup(kExtensions, own)) return {};
+  if (typical.empty() && PictureFormatOfExtension(own) != nullptr) return {};
   return typical.empty() ? own : typical;
+}
+
+std::string_view ExtensionForContentType(std::string_view contentType) {
+  if (const PictureFormat* format = PictureFormatOfType(contentType)) return format->extension;
+  // What else a download may be.
+  struct Known {
+    std::string_view type;
+    std::string_view extension;
+  };
+  static constexpr std::array<Known, 5> kDocuments{{
+      {"text/html", "html"},
+      {"text/plain", "txt"},
+      {"application/pdf", "pdf"},
+      {"application/zip", "zip"},
+      {"application/json", "json"},
+  }};
+  contentType = BareType(contentType);
+  for (const Known& known : kDocuments) {
+    if (EqualNoCase(known.type, contentType)) return known.extension;
+  }
+  return {};
+}
+
+std::string WithExtensionFor(std::string name, std::string_view contentType) {
+  const std::string_view extension = ExtensionForContentType(contentType);
+  if (ExtensionStart(name) == name.size() && !extension.empty()) {
+    name.append(".").append(extension);
+  }
+  return name;
+}
+
+std::string WithExtensionOfType(std::string name, std::string_view contentType) {
+  const std::string_view wanted = ExtensionForContentType(contentType);
+  if (wanted.empty()) return name;
+  const std::size_t split = ExtensionStart(name);
+  if (split < name.size()) {
+    // One of the type's own extensions stays, as does one of a format of the same picture type
+    // (a .png for image/apng).
+    const PictureFormat* own = PictureFormatOfExtension(std::string_view(name).substr(split + 1));
+    const PictureFormat* bytes = PictureFormatOfType(contentType);
+    if (EqualNoCase(std::string_view(name).substr(split + 1), wanted) ||
+        (own != nullptr && bytes != nullptr &&
+         (own == bytes || (own->type == bytes->type && own->type != PictureType::Other)))) {
+      return name;
+    }
+    name.erase(split);
+  }
+  return name.append(".").append(wanted);
 }
 
 std::string ContentHash(std::string_view bytes) {

@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <utility>
 
@@ -97,67 +96,6 @@ std::string FileNameOfUri(std::string_view uri) {
   }
   g_uri_unref(parsed);
   return name;
-}
-
-std::string_view ExtensionForContentType(std::string_view contentType) {
-  contentType = contentType.substr(0, contentType.find(';'));
-  while (!contentType.empty() && contentType.back() == ' ') contentType.remove_suffix(1);
-  struct Known {
-    std::string_view type;
-    std::string_view extension;
-  };
-  static constexpr std::array<Known, 16> kKnown{{
-      {"image/png", "png"},
-      {"image/jpeg", "jpg"},
-      {"image/pjpeg", "jpg"},
-      {"image/gif", "gif"},
-      {"image/webp", "webp"},
-      {"image/avif", "avif"},
-      {"image/svg+xml", "svg"},
-      {"image/bmp", "bmp"},
-      {"image/tiff", "tif"},
-      {"image/x-icon", "ico"},
-      {"image/vnd.microsoft.icon", "ico"},
-      {"text/html", "html"},
-      {"text/plain", "txt"},
-      {"application/pdf", "pdf"},
-      {"application/zip", "zip"},
-      {"application/json", "json"},
-  }};
-  for (const Known& known : kKnown) {
-    if (g_ascii_strncasecmp(known.type.data(), contentType.data(), contentType.size()) == 0 &&
-        known.type.size() == contentType.size()) {
-      return known.extension;
-    }
-  }
-  return {};
-}
-
-std::string WithExtensionFor(std::string name, std::string_view contentType) {
-  const std::string_view extension = ExtensionForContentType(contentType);
-  if (ExtensionStart(name) == name.size() && !extension.empty()) {
-    name.append(".").append(extension);
-  }
-  return name;
-}
-
-std::string WithExtensionOfType(std::string name, std::string_view contentType) {
-  const std::string_view wanted = ExtensionForContentType(contentType);
-  if (wanted.empty()) return name;
-  const std::size_t split = ExtensionStart(name);
-  if (split < name.size()) {
-    g_autofree gchar* have = g_ascii_strdown(name.c_str() + split + 1, -1);
-    // The other names of the usual extensions.
-    constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kAliases{
-        {{"jpeg", "jpg"}, {"jpe", "jpg"}, {"jfif", "jpg"}, {"tiff", "tif"}}};
-    std::string_view own = have;
-    for (const auto& [alias, usual] : kAliases) {
-      if (own == alias) own = usual;
-    }
-    if (own == wanted) return name;
-    name.erase(split);
-  }
-  return name.append(".").append(wanted);
 }
 
 std::string NumberedName(std::string_view name, int n) {

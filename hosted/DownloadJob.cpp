@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+#include "analysis/PictureTypes.h"
 #include "common/KeptFiles.h"
 
 namespace velmora {

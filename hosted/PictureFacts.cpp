@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "analysis/PictureTypes.h"
+
 namespace velmora {
 
 namespace {
@@ -124,10 +126,7 @@ PictureFacts ReadPictureFacts(GBytes* bytes, std::string_view declaredType,
   const std::string_view data = ViewOf(bytes);
   facts.type = TypeOf(data, BareType(declaredType));
   if (facts.type.empty()) return facts;
-  if (hashing == ContentHashing::Yes) {
-    g_autofree gchar* hash = g_compute_checksum_for_bytes(G_CHECKSUM_SHA256, bytes);
-    facts.contentHash = hash != nullptr ? hash : "";
-  }
+  if (hashing == ContentHashing::Yes) facts.contentHash = ContentHash(data);
   const StoredSize stored = StoredSizeOf(data, facts.type);
   facts.storedWidth = facts.width = stored.width;
   facts.storedHeight = facts.height = stored.height;

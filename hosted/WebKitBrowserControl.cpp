@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "analysis/PictureTypes.h"
 #include "common/KeptFiles.h"
 #include "hosted/AddressFixup.h"
 #include "hosted/DownloadJob.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "analysis/PictureTypes.h"
 #include "common/KeptFiles.h"
 
 namespace velmora {

@@ -47,9 +47,6 @@ TEST(KeptFiles, NamesFromAddressesAndContentTypes) {
   EXPECT_EQ(FileNameOfUri("http://h/"), "");
   EXPECT_EQ(FileNameOfUri("data:image/png;base64,AAAA"), "");
   EXPECT_EQ(FileNameOfUri("http://h/a%2Fb"), "a%2Fb");  // an escaped "/" stays escaped
-  EXPECT_EQ(WithExtensionFor("photo", "image/jpeg; charset=x"), "photo.jpg");
-  EXPECT_EQ(WithExtensionFor("photo.gif", "image/png"), "photo.gif");
-  EXPECT_EQ(WithExtensionFor("photo", "application/x-unknown"), "photo");
   EXPECT_EQ(NumberedName("a.tar.gz", 2), "a.tar (2).gz");
   EXPECT_EQ(NumberedName(".profile", 1), ".profile (1)");
 }

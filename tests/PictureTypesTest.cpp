@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "analysis/PictureTypes.h"
@@ -50,6 +51,86 @@ TEST(PictureExtension, FromTheBytesSpelledAsTheAddressSpellsIt) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PictureExtension(c.picture), c.expected) << c.picture.url << " " << c.picture.type;
+  }
+}
+
+TEST(PictureFormats, EachTypeAndExtensionNamesOneRow) {
+  std::set<std::string> types;
+  std::set<std::string> extensions;
+  for (const PictureFormat& format : kPictureFormats) {
+    for (std::string_view type : format.otherMimeTypes) {
+      if (!type.empty()) {
+        EXPECT_TRUE(types.insert(std::string(type)).second) << type;
+      }
+    }
+    EXPECT_TRUE(types.insert(std::string(format.mimeType)).second) << format.mimeType;
+    EXPECT_TRUE(extensions.insert(std::string(format.extension)).second) << format.extension;
+    for (std::string_view extension : format.otherExtensions) {
+      if (!extension.empty()) {
+        EXPECT_TRUE(extensions.insert(std::string(extension)).second) << extension;
+      }
+    }
+    EXPECT_EQ(PictureFormatOfType(format.mimeType), &format);
+    EXPECT_EQ(PictureFormatOfExtension(format.extension), &format);
+  }
+}
+
+TEST(PictureFormats, ByTypeAndByExtension) {
+  const struct {
+    const char* type;
+    const char* shortName;  // "" for no row
+    const char* extension;
+  } byType[] = {
+      {"image/jpeg", "JPEG", "jpg"},
+      {"IMAGE/PJPEG; q=0.5", "JPEG", "jpg"},
+      {" image/jpg ", "JPEG", "jpg"},
+      {"image/x-icon", "ICO", "ico"},
+      {"image/x-ms-bmp", "BMP", "bmp"},
+      {"image/apng", "APNG", "apng"},
+      {"image/svg+xml", "SVG", "svg"},
+      {"image/jxl", "", ""},
+      {"text/html", "", "html"},
+      {"application/pdf", "", "pdf"},
+      {"", "", ""},
+  };
+  for (const auto& row : byType) {
+    const PictureFormat* format = PictureFormatOfType(row.type);
+    EXPECT_EQ(format != nullptr ? format->shortName : "", row.shortName) << row.type;
+    EXPECT_EQ(ExtensionForContentType(row.type), row.extension) << row.type;
+  }
+  const struct {
+    const char* extension;
+    std::optional<PictureType> type;
+  } byExtension[] = {{"JPEG", PictureType::Jpeg},  {"jfif", PictureType::Jpeg},
+                     {"apng", PictureType::Png},   {"svgz", PictureType::Svg},
+                     {"tiff", PictureType::Other}, {"cur", PictureType::Other},
+                     {"html", std::nullopt},       {"", std::nullopt}};
+  for (const auto& row : byExtension) {
+    EXPECT_EQ(PictureTypeOfExtension(row.extension), row.type) << row.extension;
+  }
+}
+
+TEST(PictureFormats, NamesOfKeptFilesFollowTheirType) {
+  const struct {
+    const char* name;
+    const char* type;
+    const char* added;     // WithExtensionFor
+    const char* replaced;  // WithExtensionOfType
+  } rows[] = {
+      {"photo", "image/jpeg; charset=x", "photo.jpg", "photo.jpg"},
+      {"photo.gif", "image/png", "photo.gif", "photo.png"},
+      {"photo.JPEG", "image/jpeg", "photo.JPEG", "photo.JPEG"},
+      {"photo.jpg", "image/webp", "photo.jpg", "photo.webp"},
+      {"anim.png", "image/apng", "anim.png", "anim.png"},
+      {"scan.tiff", "image/tiff", "scan.tiff", "scan.tiff"},
+      {"icon.bmp", "image/x-icon", "icon.bmp", "icon.ico"},
+      {"report", "application/pdf", "report.pdf", "report.pdf"},
+      {"photo", "application/x-unknown", "photo", "photo"},
+      {"photo.jpg", "image/x-unheard-of", "photo.jpg", "photo.jpg"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(WithExtensionFor(row.name, row.type), row.added) << row.name << " " << row.type;
+    EXPECT_EQ(WithExtensionOfType(row.name, row.type), row.replaced) << row.name << " " << row.type;
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "analysis/PictureTypes.h"
 #include "tools/AnalyzeCommand.h"
 
 namespace velmora::analyze {
@@ -77,6 +78,18 @@ std::optional<int> ReadSize(const char* option, int given, int& value) {
   return std::nullopt;
 }
 
+// The names --type knows, in the order of PictureType: "jpeg, png, ..., other".
+std::string TypeNames(std::string_view separator) {
+  std::string names;
+  for (std::size_t i = 0; i < kPictureTypeCount; ++i) {
+    if (i > 0) names += separator;
+    g_autofree gchar* name =
+        g_ascii_strdown(std::string(PictureTypeName(static_cast<PictureType>(i))).c_str(), -1);
+    names += name;
+  }
+  return names;
+}
+
 }  // namespace
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
@@ -97,6 +110,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   gint minWidth = -1;
   gint minHeight = -1;
   // Text options are taken as bytes (FILENAME), as the shell hands them over.
+  const std::string typesHelp = "Types: " + TypeNames(",");
   const GOptionEntry entries[] = {
       {"url", 0, 0, G_OPTION_ARG_FILENAME, &url, "The address the page was saved from", "URL"},
       {"live", 0, 0, G_OPTION_ARG_FILENAME, &live,
@@ -111,8 +125,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
        "N"},
       {"min-width", 0, 0, G_OPTION_ARG_INT, &minWidth, "Pictures at least N pixels wide", "N"},
       {"min-height", 0, 0, G_OPTION_ARG_INT, &minHeight, "Pictures at least N pixels high", "N"},
-      {"type", 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &types, "Types: jpeg,png,gif,webp,avif,svg,other",
-       "TYPE,..."},
+      {"type", 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &types, typesHelp.c_str(), "TYPE,..."},
       {"contains", 0, 0, G_OPTION_ARG_FILENAME, &contains,
        "Pictures whose address holds TEXT (any case)", "TEXT"},
       {"hide-tracking", 0, 0, G_OPTION_ARG_NONE, &hideTracking,
@@ -171,8 +184,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       if (trimmed.empty()) continue;
       const std::optional<PictureType> type = PictureTypeNamed(trimmed);
       if (!type) {
-        return UsageError("--type knows no type '" + std::string(trimmed) +
-                          "' (jpeg, png, gif, webp, avif, svg, other)");
+        return UsageError("--type knows no type '" + std::string(trimmed) + "' (" +
+                          TypeNames(", ") + ")");
       }
       filter.types.set(static_cast<std::size_t>(*type));
     }

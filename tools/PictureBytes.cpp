@@ -1,11 +1,11 @@
 #include "tools/PictureBytes.h"
 
-#include <gio/gio.h>
 #include <glib/gstdio.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "analysis/PictureTypes.h"
 #include "common/KeptFiles.h"
 #include "hosted/PictureFacts.h"
 
@@ -22,11 +22,8 @@ std::string DeclaredType(const CensusImage& picture) {
     const std::string_view type = url.substr(5);
     return std::string(type.substr(0, type.find_first_of(";,")));
   }
-  const std::string name = FileNameOfUri(url);
-  if (name.empty()) return {};
-  g_autofree gchar* guessed = g_content_type_guess(name.c_str(), nullptr, 0, nullptr);
-  g_autofree gchar* mime = guessed != nullptr ? g_content_type_get_mime_type(guessed) : nullptr;
-  return mime != nullptr ? mime : "";
+  const PictureFormat* format = PictureFormatOfExtension(FileExtension(FileNameOfUri(url)));
+  return format != nullptr ? std::string(format->mimeType) : std::string();
 }
 
 // The facts of bytes held elsewhere, read where they are.
