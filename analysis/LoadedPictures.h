@@ -18,7 +18,8 @@ struct LoadedPicture {
   std::string requestUrl;  // the URL first asked for; "" when the same as url
   std::string mimeType;    // the type of its bytes: the response's, or sniffed when that is wrong
   std::uint64_t bytes = 0;
-  int width = 0;  // pixel size read from the bytes' header; 0 when unknown
+  // The pixel size as shown (EXIF orientation applied), read from the bytes' header; 0: unknown.
+  int width = 0;
   int height = 0;
   std::string frame;          // the URL of the frame that loaded it; "" for the page itself
   std::string contentHash{};  // SHA-256 of its bytes, lower-case hex (see CensusImage)

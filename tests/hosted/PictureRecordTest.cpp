@@ -171,6 +171,15 @@ TEST_F(PictureRecordTest, KnowsEveryPictureOfATwoOriginSiteByKindTypeSizeAndByte
   // Each picture once.
   std::map<std::string, int> seen;
   for (const LoadedPicture& p : pictures) EXPECT_EQ(++seen[p.url], 1) << p.url;
+  // Who has the first ones asks for what came after them alone.
+  for (const std::size_t from : {std::size_t{0}, std::size_t{3}, pictures.size() - 1,
+                                 pictures.size(), pictures.size() + 5}) {
+    std::vector<std::string> after;
+    for (const LoadedPicture& p : control.LoadedPictures(from)) after.push_back(p.url);
+    std::vector<std::string> expected;
+    for (std::size_t i = from; i < pictures.size(); ++i) expected.push_back(pictures[i].url);
+    EXPECT_EQ(after, expected) << "from " << from;
+  }
 
   // The gallery shows every picture of the site exactly once.
   velmora::testing::TempFolder work;
