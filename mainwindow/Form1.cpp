@@ -180,8 +180,12 @@ void Form1::ConnectEvents() {
   cmdWebsite.signal_clicked().connect(sigc::mem_fun(*this, &Form1::cmdWebsite_Click));
   cmdGo.signal_clicked().connect(sigc::mem_fun(*this, &Form1::cmdGo_Click));
   txtUrl.signal_activate().connect([this] { txtUrl_KeyPress(kEnterKey); });
-  TabStrip1.signal_switch_page().connect(
-      [this](Gtk::Widget*, guint page) { ShowActiveTab(static_cast<int>(page)); });
+  TabStrip1.signal_switch_page().connect([this](Gtk::Widget*, guint page) {
+    ShowActiveTab(static_cast<int>(page));
+    // A pane shown while a click on a tab is handled stays blank on screen: it is shown again
+    // once the click is over.
+    Glib::signal_idle().connect_once(sigc::mem_fun(*this, &Form1::TabStrip1_Click));
+  });
 
   const auto connectItems = [](auto& items, auto handler) {
     for (std::size_t i = 0; i < items.size(); ++i) {
