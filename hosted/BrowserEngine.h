@@ -68,6 +68,14 @@ class BrowserEngine {
   WebKitWebView* TakeWarmView();
   const std::string& WarmUri() const noexcept { return warmUri_; }
 
+  // A new view in this context, a reference of the caller's. Made `relatedTo` another view, it
+  // shares that view's web process. A view whose pages run no scripts of their own
+  // (`pageScripts` false) has settings and a content manager of its own (the program's own pages
+  // have no pictures to watch); every view reads a page without a charset as UTF-8 and runs the
+  // program's own scripts. The first view with page scripts made after WarmUp(firstUri) is the
+  // warmed-up view itself, page and all: `adoptedUri` is then that page.
+  WebKitWebView* NewView(WebKitWebView* relatedTo, bool pageScripts, std::string& adoptedUri);
+
   // The folders mounted in the sandbox, and those that were not.
   const std::vector<std::filesystem::path>& SandboxFolders() const noexcept {
     return sandboxFolders_;
