@@ -5,7 +5,6 @@
 #include <glibmm/main.h>
 #include <gtkmm/main.h>
 #include <gtkmm/widget.h>
-#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include <cmath>
