@@ -58,6 +58,13 @@ class BrowserEngine {
   const std::filesystem::path& DownloadFolder() const noexcept { return downloadFolder_; }
   void SetDownloadFolder(std::filesystem::path folder) { downloadFolder_ = std::move(folder); }
 
+  // A new view in this context, a reference of the caller's. Made `relatedTo` another view, it
+  // shares that view's web process. A view whose pages run no scripts of their own
+  // (`pageScripts` false) has settings and a content manager of its own (the program's own pages
+  // have no pictures to watch); every view reads a page without a charset as UTF-8 and runs the
+  // program's own scripts.
+  WebKitWebView* NewView(WebKitWebView* relatedTo, bool pageScripts);
+
   // The folders mounted in the sandbox, and those that were not.
   const std::vector<std::filesystem::path>& SandboxFolders() const noexcept {
     return sandboxFolders_;

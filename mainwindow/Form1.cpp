@@ -76,6 +76,9 @@ Form1::Form1(Form1Parts parts)
     seams_ = ownSeams_.get();
   }
   if (!fileDialog_) fileDialog_ = std::make_unique<GtkOpenFileDialog>();
+  sourceTool.askSaveFile = [this](const std::string& name) {
+    return fileDialog_->ShowSaveFile(*this, "Save Source As", name);
+  };
   imagesTool_ = std::make_unique<ImagesTool>(
       ImagesToolParts{this, &wb(0), &wb(2), fileDialog_.get(), downloadFolder_, seams_,
                       [this](const std::string& text) { sb1.SetPanelText(1, text); },
@@ -215,6 +218,9 @@ void Form1::ConnectEvents() {
         },
         false);
     pane.FindResult.connect([this, &pane](unsigned matches) { findBar.ShowCount(pane, matches); });
+    pane.SaveFileWanted.connect([this](const auto& proposed, const auto& answer) {
+      fileDialog_->ShowSaveFileLater(*this, "Save As", proposed, answer);
+    });
   }
   findBar.signal_show().connect([this] { PlacePanes(); });
   findBar.signal_hide().connect([this] { PlacePanes(); });

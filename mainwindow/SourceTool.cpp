@@ -1,7 +1,6 @@
 #include "mainwindow/SourceTool.h"
 
 #include <glibmm/convert.h>
-#include <gtkmm/filechooserdialog.h>
 
 #include <algorithm>
 #include <utility>
@@ -339,19 +338,7 @@ void SourceTool::SaveSource() {
     const std::string last = ImageFileName(served_->url);
     if (!last.empty()) name = last;
   }
-  if (!askSaveFile) {
-    askSaveFile = [this](const std::string& proposed) -> std::optional<std::filesystem::path> {
-      Gtk::FileChooserDialog dialog("Save Source As", Gtk::FILE_CHOOSER_ACTION_SAVE);
-      if (auto* top = dynamic_cast<Gtk::Window*>(get_toplevel())) dialog.set_transient_for(*top);
-      dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
-      dialog.add_button("_Save", Gtk::RESPONSE_ACCEPT);
-      dialog.set_do_overwrite_confirmation(true);
-      dialog.set_current_name(proposed);
-      if (dialog.run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-      return std::filesystem::path(dialog.get_filename());
-    };
-  }
-  const auto file = askSaveFile(name);
+  const auto file = askSaveFile ? askSaveFile(name) : std::nullopt;
   if (!file) return;
   WriteSource(*file, choices_.served ? std::string_view(served_->bytes)
                                      : std::string_view(analysis_->snapshot->bodyHtml));

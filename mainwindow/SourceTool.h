@@ -71,7 +71,8 @@ class SourceTool : public Gtk::Box {
   // page's scripts left it.
   void AddSaveItem(Gtk::Menu& menu, int position);
   void SaveSource();
-  // Asks where to save, proposing a name; none when the user cancels. A file chooser unless set.
+  // Asks where to save, proposing a name; none when the user cancels. The window's file chooser
+  // (Form1 sets it); nothing is saved while it is unset.
   std::function<std::optional<std::filesystem::path>(const std::string& name)> askSaveFile;
   Gtk::MenuItem mnuSaveSource;
 

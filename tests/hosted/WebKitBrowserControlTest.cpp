@@ -171,6 +171,30 @@ TEST_F(BrowserControlTest, LoadsAPageAndKeepsItsBodyAndBaseUrl) {
   EXPECT_EQ(events.begins, 2);
 }
 
+// A page's script can leave text no UTF-8 holds (a lone UTF-16 surrogate) in the body and in a
+// picture's attributes: the read keeps the body and the census, with U+FFFD in its place.
+TEST_F(BrowserControlTest, ALoneSurrogateCostsTheReadNothing) {
+  LoopbackServer server;
+  server.Serve("/page.html", kHtml,
+               Page("",
+                    "<body><img src=\"a.png\" alt=\"x\"><noscript>n</noscript><p></p>"
+                    "<script>document.images[0].alt = 'end\\uD800';"
+                    "document.querySelector('p').textContent = '\\uDC00 text';</script></body>"));
+  WebKitBrowserControl control(SharedEngine());
+  Place(control, 0);
+  Events events(control);
+  ASSERT_TRUE(LoadAndWait(
+      events, [&] { control.Navigate(server.Url("/page.html")); }, "the page"));
+  const SharedSnapshot page = control.Page();
+  EXPECT_NE(page->bodyHtml.find("<p>\xef\xbf\xbd text</p>"), std::string::npos) << page->bodyHtml;
+  ASSERT_FALSE(page->liveImages.empty());
+  const auto& attributes = page->liveImages[0].attributes;
+  EXPECT_NE(std::find(attributes.begin(), attributes.end(),
+                      std::pair<std::string, std::string>("alt", "end\xef\xbf\xbd")),
+            attributes.end());
+  EXPECT_EQ(page->hiddenMarkup, std::optional<std::string>("<noscript>n</noscript>"));
+}
+
 TEST_F(BrowserControlTest, RaisesProgressAndTitleChanges) {
   LoopbackServer server;
   server.Serve("/titled.html", kHtml,

@@ -79,11 +79,14 @@ class ScriptedFileDialog : public OpenFileDialog {
     proposedFolders.push_back(proposed);
     return folderAnswer;
   }
-  std::optional<std::filesystem::path> ShowSaveFile(Gtk::Window&, const std::string&,
-                                                    const std::filesystem::path&) override {
-    return std::nullopt;
+  std::optional<std::filesystem::path> ShowSaveFile(
+      Gtk::Window&, const std::string& title, const std::filesystem::path& proposed) override {
+    asked.push_back(title + ": " + proposed.string());
+    return fileAnswer;
   }
   std::vector<std::optional<std::string>> answers;
+  std::vector<std::string> asked;  // "title: proposed file"
+  std::optional<std::filesystem::path> fileAnswer;
   int shown = 0;
   std::optional<std::filesystem::path> folderAnswer;
   std::vector<std::filesystem::path> proposedFolders;
@@ -664,6 +667,41 @@ TEST_F(Form1Test, TheSourceChoicesAreKeptInTheSettings) {
   form->sourceTool.chkColours.set_active(false);
   EXPECT_EQ(pane(1).navigations.back(), (work / "source.htm").string());
   EXPECT_EQ(seams.settings["sourceColours"], "0");
+}
+
+// Every file chooser is the window's one helper: a pane that asks where to save is answered once
+// the engine's event is over, with the title of its chooser; Save Source As asks the same helper.
+TEST_F(Form1Test, EveryFileChooserIsTheWindows) {
+  Load();
+  fileDialog->fileAnswer = work / "chosen.png";
+  for (int i = 0; i < 3; ++i) {
+    std::vector<std::optional<std::filesystem::path>> answered;
+    pane(i).SaveFileWanted.emit(
+        "/home/u/Downloads/photo.png",
+        [&](const std::optional<std::filesystem::path>& file) { answered.push_back(file); });
+    EXPECT_TRUE(answered.empty()) << "not inside the pane's event";
+    while (Gtk::Main::events_pending()) Gtk::Main::iteration();
+    EXPECT_EQ(answered, std::vector<std::optional<std::filesystem::path>>{work / "chosen.png"});
+    EXPECT_EQ(fileDialog->asked.back(), "Save As: /home/u/Downloads/photo.png");
+  }
+  // A window closed before it could ask answers nothing.
+  bool answered = false;
+  pane(0).SaveFileWanted.emit("/tmp/x.png", [&](const auto&) { answered = true; });
+  form.reset();
+  while (Gtk::Main::events_pending()) Gtk::Main::iteration();
+  EXPECT_FALSE(answered);
+
+  Make();
+  Load();
+  pane(0).FinishLoad({"http://h.example/dir/p.html", "P", "<body><p>shown</p></body>", ""});
+  fileDialog->fileAnswer = work / "saved.html";
+  form->sourceTool.SaveSource();
+  EXPECT_EQ(fileDialog->asked, std::vector<std::string>{"Save Source As: source.html"});
+  EXPECT_EQ(ReadFile(work / "saved.html"), "<body><p>shown</p></body>");
+  fileDialog->fileAnswer.reset();
+  form->sourceTool.SaveSource();
+  EXPECT_EQ(fileDialog->asked.size(), 2u);
+  EXPECT_EQ(form->sb1.PanelText(1), "Saved saved.html") << "cancelled: nothing more said";
 }
 
 }  // namespace
