@@ -227,19 +227,11 @@ void Form1::ConnectEvents() {
   imagesTool_->toolbar.signal_show().connect([this] { PlacePanes(); });
   imagesTool_->toolbar.signal_hide().connect([this] { PlacePanes(); });
   // Every part that shows the analysed page follows it.
-  Analysed.connect([this](const SharedAnalysis& page) { latePictures_.Follow(page); });
-  Analysed.connect([this](const SharedAnalysis& page) {
-    if (page->snapshot == imagesTool_->Page()->snapshot) {
-      imagesTool_->Update(page);
-    } else {
-      imagesTool_->ShowPage(page);
-    }
-  });
-  Analysed.connect([this](const SharedAnalysis& page) { sourceTool.PageAnalysed(page); });
-  latePictures_.Updated.connect([this](const SharedAnalysis& page) {
-    analysis_ = page;
-    Analysed.emit(page);
-  });
+  Analysed.connect(sigc::mem_fun(latePictures_, &LatePictures::Follow));
+  Analysed.connect(sigc::mem_fun(*imagesTool_, &ImagesTool::PageAnalysed));
+  Analysed.connect(sigc::mem_fun(sourceTool, &SourceTool::PageAnalysed));
+  latePictures_.Updated.connect(
+      [this](const SharedAnalysis& page) { Analysed.emit(analysis_ = page); });
 
   FollowResize(client_, [this] { Form_Resize(); });
   // After the focused widget: a web page gets each key first (WebKit hands back what the page

@@ -286,6 +286,14 @@ void ImagesTool::Update(SharedAnalysis page) {
   Choose(false);
 }
 
+void ImagesTool::PageAnalysed(SharedAnalysis page) {
+  if (page && page->snapshot == page_->snapshot) {
+    Update(std::move(page));
+  } else {
+    ShowPage(std::move(page));
+  }
+}
+
 PictureFilter ImagesTool::Filter() const {
   PictureFilter filter;
   const int size = cboSize.get_active_row_number();

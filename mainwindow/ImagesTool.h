@@ -86,6 +86,9 @@ class ImagesTool {
   void ShowPage(SharedAnalysis page);
   // The same page with pictures that arrived since.
   void Update(SharedAnalysis page);
+  // ShowPage for a new page's analysis, Update for a later version of the page shown (the same
+  // snapshot).
+  void PageAnalysed(SharedAnalysis page);
   // The analysed page the tool shows.
   const SharedAnalysis& Page() const noexcept { return page_; }
 
