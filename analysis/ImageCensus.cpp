@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdlib>
 #include <optional>
 
+#include "analysis/CssUrls.h"
 #include "analysis/HtmlTags.h"
 #include "analysis/HtmlText.h"
 #include "analysis/ImageScanner.h"
+#include "analysis/Srcset.h"
 #include "analysis/TextSearch.h"
 #include "analysis/UrlHelpers.h"
 
@@ -59,23 +59,8 @@ bool IsOneOf(std::string_view name, auto const& names) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool IsCssBlank(char c) {
-  return text::IsAsciiBlank(c);
-}
-
 bool IsDataUrl(std::string_view url) {
   return text::StartsWithNoCase(url, "data:");
-}
-
-// A URL whose path ends with an image file's extension.
-bool NamesImageFile(std::string_view url) {
-  std::string_view path = url.substr(0, std::min(url.find('?'), url.find('#')));
-  const std::size_t dot = path.rfind('.');
-  if (dot == npos) return false;
-  const std::string_view extension = path.substr(dot);
-  return std::any_of(kImageExtensions.begin(), kImageExtensions.end(), [&](std::string_view e) {
-    return extension.size() == e.size() && text::StartsWithNoCase(extension, e);
-  });
 }
 
 // A lazy loader's attribute value that holds no address: blanks only; JSON, an array or markup
@@ -135,44 +120,6 @@ std::string ImageFileName(std::string_view url) {
 
 namespace {
 
-std::optional<std::uint64_t> ParseDigits(std::string_view digits) {
-  if (digits.empty() || digits.size() > 9) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : digits) {
-    if (!g_ascii_isdigit(c)) return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return value;
-}
-
-// Reads one descriptor list ("800w", "2x", "800w 600h"); false when it cannot be read.
-bool ReadDescriptors(const std::vector<std::string_view>& descriptors, SrcsetCandidate& out) {
-  bool haveWidth = false, haveDensity = false, haveHeight = false;
-  for (std::string_view d : descriptors) {
-    const char unit = d.back();
-    const std::string_view number = d.substr(0, d.size() - 1);
-    if (unit == 'w' && !haveWidth && !haveDensity) {
-      const auto width = ParseDigits(number);
-      if (!width || *width == 0) return false;
-      out.width = static_cast<int>(*width);
-      haveWidth = true;
-    } else if (unit == 'x' && !haveWidth && !haveDensity && !haveHeight) {
-      const std::string copy(number);
-      char* end = nullptr;
-      const double density = g_ascii_strtod(copy.c_str(), &end);
-      if (copy.empty() || end != copy.c_str() + copy.size() || !(density >= 0)) return false;
-      out.density = density;
-      haveDensity = true;
-    } else if (unit == 'h' && !haveHeight && !haveDensity) {
-      if (!ParseDigits(number)) return false;
-      haveHeight = true;
-    } else {
-      return false;
-    }
-  }
-  return !haveHeight || haveWidth;
-}
-
 // The largest candidate: by width when one has a width, else by density; the first of equals.
 // `sizeOf` gives a candidate's SrcsetCandidate.
 template <typename Candidate, typename SizeOf>
@@ -194,48 +141,6 @@ const Candidate* Largest(const std::vector<Candidate>& candidates, SizeOf sizeOf
   return best;
 }
 
-// One url() after its "(": quoted or not, with CSS escapes read. Returns the position after ")".
-std::size_t ReadCssUrl(std::string_view css, std::size_t i, std::string& url) {
-  while (i < css.size() && IsCssBlank(css[i])) ++i;
-  char quote = 0;
-  if (i < css.size() && (css[i] == '"' || css[i] == '\'')) quote = css[i++];
-  for (; i < css.size(); ++i) {
-    const char c = css[i];
-    if (quote ? c == quote : (c == ')' || IsCssBlank(c))) break;
-    if (c == '\\' && i + 1 < css.size()) {
-      // U+005C REVERSE SOLIDUS (\): a hex escape up to six digits and one blank, or the next
-      // character as it is.
-      std::size_t j = i + 1;
-      gunichar cp = 0;
-      while (j < css.size() && j < i + 7 && g_ascii_isxdigit(css[j])) {
-        cp = cp * 16 + static_cast<gunichar>(g_ascii_xdigit_value(css[j]));
-        ++j;
-      }
-      if (j > i + 1) {
-        if (j < css.size() && IsCssBlank(css[j])) ++j;
-        char buffer[6];
-        if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-        url.append(buffer, static_cast<std::size_t>(g_unichar_to_utf8(cp, buffer)));
-        i = j - 1;
-      } else {
-        url.push_back(css[++i]);
-      }
-      continue;
-    }
-    url.push_back(c);
-  }
-  const std::size_t close = css.find(')', i);
-  return close == npos ? css.size() : close + 1;
-}
-
-// A declaration's property name: trimmed, in lower case.
-std::string PropertyName(std::string_view declaration, std::size_t colon) {
-  std::string_view name = text::TrimAsciiBlanks(declaration.substr(0, colon));
-  std::string lower(name);
-  for (char& c : lower) c = text::AsciiLower(c);
-  return lower;
-}
-
 }  // namespace
 
 std::string_view KindName(ImageKind kind) noexcept {
@@ -249,101 +154,6 @@ const std::string* ImageElement::Attribute(std::string_view name) const noexcept
     if (key == name) return &value;
   }
   return nullptr;
-}
-
-std::vector<SrcsetCandidate> ParseSrcset(std::string_view s) {
-  std::vector<SrcsetCandidate> candidates;
-  std::size_t i = 0;
-  for (;;) {
-    // Blanks and commas between candidates.
-    while (i < s.size() && (text::IsAsciiBlank(s[i]) || s[i] == ',')) ++i;
-    if (i >= s.size()) break;
-    const std::size_t urlStart = i;
-    while (i < s.size() && !text::IsAsciiBlank(s[i])) ++i;
-    std::string_view url = s.substr(urlStart, i - urlStart);
-    std::vector<std::string_view> descriptors;
-    if (url.back() == ',') {
-      // A URL that ends with "," has no descriptors.
-      while (!url.empty() && url.back() == ',') url.remove_suffix(1);
-    } else {
-      // Descriptors up to the next "," that is not inside parentheses.
-      std::size_t start = npos;
-      bool inParens = false;
-      for (; i < s.size(); ++i) {
-        const char c = s[i];
-        if (inParens) {
-          if (c == ')') inParens = false;
-          continue;
-        }
-        if (c == ',' || text::IsAsciiBlank(c)) {
-          if (start != npos) descriptors.push_back(s.substr(start, i - start));
-          start = npos;
-          if (c == ',') {
-            ++i;
-            break;
-          }
-          continue;
-        }
-        if (c == '(') inParens = true;
-        if (start == npos) start = i;
-      }
-      if (start != npos) descriptors.push_back(s.substr(start, std::min(i, s.size()) - start));
-    }
-    if (url.empty()) continue;
-    SrcsetCandidate candidate{std::string(url), 0, 1};
-    if (ReadDescriptors(descriptors, candidate)) candidates.push_back(std::move(candidate));
-  }
-  return candidates;
-}
-
-std::vector<std::string> CssUrls(std::string_view css) {
-  std::vector<std::string> urls;
-  for (std::size_t at = text::FindNoCase(css, "url("); at != npos;
-       at = text::FindNoCase(css, "url(", at + 1)) {
-    // "url(" must start a function name, not end a longer one.
-    if (at > 0 && (g_ascii_isalnum(css[at - 1]) || css[at - 1] == '-' || css[at - 1] == '_')) {
-      continue;
-    }
-    std::string url;
-    const std::size_t next = ReadCssUrl(css, at + 4, url);
-    if (!text::TrimAsciiBlanks(url).empty()) urls.push_back(std::move(url));
-    at = next - 1;
-  }
-  return urls;
-}
-
-std::vector<std::string> StyleBackgroundUrls(std::string_view style) {
-  std::vector<std::string> urls;
-  std::size_t start = 0;
-  char quote = 0;
-  int parens = 0;
-  for (std::size_t i = 0; i <= style.size(); ++i) {
-    const char c = i < style.size() ? style[i] : ';';
-    if (quote) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == quote) {
-        quote = 0;
-      }
-      if (i < style.size()) continue;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-      continue;
-    } else if (c == '(') {
-      ++parens;
-    } else if (c == ')' && parens > 0) {
-      --parens;
-    }
-    if ((c != ';' || parens > 0) && i < style.size()) continue;
-    const std::string_view declaration = style.substr(start, std::min(i, style.size()) - start);
-    start = i + 1;
-    const std::size_t colon = declaration.find(':');
-    if (colon == npos) continue;
-    const std::string property = PropertyName(declaration, colon);
-    if (property != "background" && property != "background-image") continue;
-    for (std::string& url : CssUrls(declaration.substr(colon + 1))) urls.push_back(std::move(url));
-  }
-  return urls;
 }
 
 std::optional<std::string> ImageCensusBuilder::Resolve(std::string_view reference) const {

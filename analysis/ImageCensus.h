@@ -64,7 +64,7 @@ struct CensusImage {
   std::string frame{};      // the URL of the frame that loaded it; "" for the page itself
   bool loaded = false;      // the engine holds its bytes (saving needs no second request)
   // SHA-256 of its bytes in lower-case hex, once they are known: the same picture under two
-  // addresses (analysis/PictureChoice.h).
+  // addresses (analysis/PictureEntries.h).
   std::string contentHash{};
 };
 
@@ -88,26 +88,9 @@ struct ImageElement {
   const std::string* Attribute(std::string_view name) const noexcept;
 };
 
-// One candidate of a srcset: the URL as written and its descriptor (width or density).
-struct SrcsetCandidate {
-  std::string url;
-  int width = 0;       // "800w"; 0 when the candidate has a density
-  double density = 1;  // "2x"; 1 when it has no descriptor
-};
-
-// The candidates of a srcset attribute, read as a browser reads them; a candidate with a
-// descriptor that cannot be read is dropped.
-std::vector<SrcsetCandidate> ParseSrcset(std::string_view srcset);
-
 // The file name of an image URL: the last segment of its path, without query and fragment; ""
 // unless it looks like a file name (it has a "."), so that the source view never links a word.
 std::string ImageFileName(std::string_view url);
-
-// The URL of every url() in a CSS value, unescaped, in order.
-std::vector<std::string> CssUrls(std::string_view css);
-
-// The URLs of the background and background-image declarations of a style attribute.
-std::vector<std::string> StyleBackgroundUrls(std::string_view style);
 
 // Builds a census entry by entry; an entry whose URL is recorded already adds nothing.
 class ImageCensusBuilder {

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/Encodings.h"  // EncodingForLabel, PrescanEncoding
+
 namespace velmora {
 
 enum class EncodingOrigin { ByteOrderMark, Transport, Document, Content };
@@ -27,14 +29,6 @@ struct ServedText {
   std::string encoding;  // the encoding's name: "UTF-8", "windows-1252", "Shift_JIS", ...
   EncodingOrigin origin = EncodingOrigin::Content;
 };
-
-// The encoding that a label names ("latin1", " UTF8 ", "sjis", "iso-8859-2"), by the labels
-// browsers know, in any letter case; "" when the label names none. A whole Content-Type value
-// ("text/html; charset=utf-8") is read for its charset parameter.
-std::string_view EncodingForLabel(std::string_view label);
-
-// The encoding that the first 1024 bytes declare in a <meta> element; "" when they declare none.
-std::string_view PrescanEncoding(std::string_view bytes);
 
 // The served bytes as text; `transportCharset` is the charset of the Content-Type header (or the
 // whole header value), "" when there was none.

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "analysis/ImageCensus.h"
-#include "analysis/PictureChoice.h"
+#include "analysis/PictureEntries.h"
 #include "analysis/TextSink.h"
 #include "analysis/WorkFiles.h"
 

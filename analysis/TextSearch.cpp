@@ -6,7 +6,7 @@ namespace velmora::text {
 
 namespace {
 
-bool EqualNoCase(const char* a, std::string_view b) noexcept {
+bool SameNoCase(const char* a, std::string_view b) noexcept {
   for (std::size_t i = 0; i < b.size(); ++i) {
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
@@ -38,14 +38,14 @@ std::size_t FindNoCase(std::string_view haystack, std::string_view needle,
       const void* hit = std::memchr(p, key, static_cast<std::size_t>(lastKey - p) + 1);
       if (hit == nullptr) return npos;
       const char* start = static_cast<const char*>(hit) - anchor;
-      if (EqualNoCase(start, needle)) return static_cast<std::size_t>(start - begin);
+      if (SameNoCase(start, needle)) return static_cast<std::size_t>(start - begin);
       p = static_cast<const char*>(hit) + 1;
     }
     return npos;
   }
   const char lowerFirst = AsciiLower(needle.front());
   for (const char* p = begin + from; p <= last; ++p) {
-    if (AsciiLower(*p) == lowerFirst && EqualNoCase(p, needle)) {
+    if (AsciiLower(*p) == lowerFirst && SameNoCase(p, needle)) {
       return static_cast<std::size_t>(p - begin);
     }
   }
@@ -53,11 +53,17 @@ std::size_t FindNoCase(std::string_view haystack, std::string_view needle,
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) noexcept {
-  return s.size() >= prefix.size() && EqualNoCase(s.data(), prefix);
+  return s.size() >= prefix.size() && SameNoCase(s.data(), prefix);
 }
 
 bool EndsWithNoCase(std::string_view s, std::string_view suffix) noexcept {
-  return s.size() >= suffix.size() && EqualNoCase(s.data() + (s.size() - suffix.size()), suffix);
+  return s.size() >= suffix.size() && SameNoCase(s.data() + (s.size() - suffix.size()), suffix);
+}
+
+std::string AsciiLowerCopy(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
 }
 
 std::string ReplaceAllNoCase(std::string_view s, std::string_view needle,

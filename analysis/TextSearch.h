@@ -25,6 +25,13 @@ inline bool ContainsNoCase(std::string_view haystack, std::string_view needle) n
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) noexcept;
 bool EndsWithNoCase(std::string_view s, std::string_view suffix) noexcept;
 
+inline bool EqualNoCase(std::string_view a, std::string_view b) noexcept {
+  return a.size() == b.size() && StartsWithNoCase(a, b);
+}
+
+// The text with its ASCII letters in lower case.
+std::string AsciiLowerCopy(std::string_view s);
+
 // Every occurrence of `needle` in any letter case replaced by `replacement`, in one pass from
 // left to right without overlaps; the result is not searched again.
 std::string ReplaceAllNoCase(std::string_view s, std::string_view needle,

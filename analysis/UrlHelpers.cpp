@@ -10,7 +10,7 @@ namespace velmora {
 
 namespace {
 
-using text::AsciiLower;
+using text::AsciiLowerCopy;
 using text::FindNoCase;
 using text::npos;
 
@@ -25,12 +25,6 @@ constexpr std::array<std::string_view, 6> kSpecialSchemes{"http", "https", "ftp"
 // Strict RFC 3986 parsing: GLib's relaxed mode reads ";" as the end of a host.
 constexpr GUriFlags kUriFlags =
     static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE);
-
-std::string AsciiLowerCopy(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = AsciiLower(c);
-  return out;
-}
 
 template <std::size_t N>
 bool IsOneOf(std::string_view lowerScheme, const std::array<std::string_view, N>& schemes) {
@@ -234,6 +228,17 @@ bool IsPlainRelativeReference(std::string_view reference) noexcept {
   reference = TrimControlsAndSpaces(reference);
   return !reference.empty() && !HasScheme(reference) && reference.find("../") == npos &&
          reference.front() != '/' && reference.front() != '\\';
+}
+
+std::string UrlHost(std::string_view url) {
+  GUri* uri =
+      g_uri_parse(std::string(url).c_str(),
+                  static_cast<GUriFlags>(G_URI_FLAGS_PARSE_RELAXED | G_URI_FLAGS_ENCODED), nullptr);
+  if (uri == nullptr) return {};
+  const char* host = g_uri_get_host(uri);
+  std::string out = AsciiLowerCopy(host != nullptr ? host : "");
+  g_uri_unref(uri);
+  return out;
 }
 
 void ReferenceResolver::UriUnref::operator()(GUri* uri) const noexcept {

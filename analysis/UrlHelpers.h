@@ -42,6 +42,10 @@ bool IsLinkableUrl(std::string_view url) noexcept;
 // True when a reference is plain relative: no scheme, no "../", not rooted at "/".
 bool IsPlainRelativeReference(std::string_view reference) noexcept;
 
+// The host of a URL in lower case, read leniently; "" when it has none (data:, file: without a
+// host) or does not parse.
+std::string UrlHost(std::string_view url);
+
 // Resolves references against one base URL by RFC 3986, as a browser does: scheme and host in
 // lower case, "\" read as "/" in http(s), ftp and file URLs, blanks and characters that a URL
 // cannot hold percent-encoded, default ports dropped, an empty http path made "/".

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/PictureChoice.h"
+#include "analysis/PictureEntries.h"
+#include "analysis/SaveNames.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <unordered_map>
 
 #include "analysis/ImageCensus.h"
-#include "analysis/PictureChoice.h"
+#include "analysis/PictureEntries.h"
+#include "analysis/SaveNames.h"
 #include "analysis/SavedPage.h"
 #include "analysis/UrlHelpers.h"
 

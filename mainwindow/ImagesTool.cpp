@@ -9,6 +9,7 @@
 #include <climits>
 
 #include "analysis/PictureList.h"
+#include "analysis/SaveNames.h"
 #include "analysis/UrlHelpers.h"
 #include "common/KeptFiles.h"
 #include "common/ReplaceFile.h"

@@ -8,7 +8,7 @@
 // them for that one picture, Copy Image, and Show in Source Code (the Source Code tab at the
 // first line that names it).
 //
-// The choosing itself is analysis/PictureChoice.h, the same as velmora-analyze's.
+// The choosing itself is analysis/PictureEntries.h, the same as velmora-analyze's.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/PictureChoice.h"
+#include "analysis/PictureEntries.h"
 #include "hosted/BrowserControl.h"
 #include "mainwindow/Form1Seams.h"
 #include "mainwindow/OpenFileDialog.h"

@@ -29,7 +29,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "analysis/PictureChoice.h"
+#include "analysis/PictureEntries.h"
 #include "hosted/BrowserControl.h"
 
 namespace velmora {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/PictureChoice.h"
+#include "analysis/SaveNames.h"
 #include "mainwindow/OpenFileDialog.h"
 #include "mainwindow/SaveImagesWindow.h"
 

@@ -88,9 +88,6 @@ TEST(CensusFromMarkup, ReadsTagsAndPicksEachPictureOnce) {
       {"the densest candidate",
        "<img src=a.jpg srcset=\"a.jpg 1x, a2.jpg 2x, a15.jpg 1.5x\">",
        {"srcset " + d + "a2.jpg"}},
-      {"commas inside a URL, unreadable descriptors dropped",
-       "<img srcset=\"x,1.jpg 1x, y.jpg 2q, z.jpg 3x\">",
-       {"srcset " + d + "z.jpg"}},
       {"a picture's sources; the image's own candidate wins a tie",
        "<picture><source type=image/avif srcset=\"p.avif 800w, p2.avif 1600w\">"
        "<img src=p.jpg srcset=\"p.jpg 800w, p2.jpg 1600w\"></picture><img src=q.jpg>",

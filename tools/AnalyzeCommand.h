@@ -11,7 +11,8 @@
 #include <system_error>
 
 #include "analysis/AnalyzePage.h"
-#include "analysis/PictureChoice.h"
+#include "analysis/PictureEntries.h"
+#include "analysis/SaveNames.h"
 
 namespace velmora::analyze {
 

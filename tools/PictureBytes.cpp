@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "analysis/PictureChoice.h"
+#include "analysis/PictureTypes.h"
 #include "common/KeptFiles.h"
 
 namespace velmora::analyze {

@@ -5,18 +5,22 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <map>
-#include <memory>
-#include <unordered_map>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
-#include "analysis/Windows1252.h"
+#include "windows/RtfCodePages.h"
+#include "windows/RtfControlWords.h"
 
 namespace velmora {
 
 namespace {
+
+using rtf::Action;
+using rtf::WordMeaning;
 
 // Real documents nest a few dozen groups; deeper groups are read with the state of the deepest
 // one kept (see OpenGroup), so a file of a million "{" costs no memory.
@@ -27,80 +31,8 @@ constexpr long kMaxParameter = 1'000'000'000;
 constexpr std::size_t kMaxFontNameBytes = 256;
 constexpr int kMaxFallbackSkip = 64;
 constexpr int kDefaultFontSize = 24;
-constexpr int kDefaultCodePage = 1252;
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
-
-using CodePageTable = std::array<char32_t, 256>;
-
-// The five bytes Windows-1252 leaves undefined read as U+FFFD.
-CodePageTable Windows1252Table() {
-  CodePageTable table{};
-  for (std::size_t byte = 0; byte < table.size(); ++byte) table[byte] = static_cast<char32_t>(byte);
-  for (std::size_t i = 0; i < kWindows1252High.size(); ++i) {
-    table[0x80 + i] = kWindows1252High[i] != 0 ? kWindows1252High[i] : kReplacementCharacter;
-  }
-  return table;
-}
-
-// The other single-byte code pages a document may name, as the system's converter calls them.
-// Any other \ansicpg keeps Windows-1252.
-const char* ConverterName(int codePage) {
-  switch (codePage) {
-    case 437:
-      return "CP437";
-    case 850:
-      return "CP850";
-    case 852:
-      return "CP852";
-    case 866:
-      return "CP866";
-    case 874:
-      return "CP874";
-    case 1250:
-      return "CP1250";
-    case 1251:
-      return "CP1251";
-    case 1253:
-      return "CP1253";
-    case 1254:
-      return "CP1254";
-    case 1255:
-      return "CP1255";
-    case 1256:
-      return "CP1256";
-    case 1257:
-      return "CP1257";
-    case 1258:
-      return "CP1258";
-    case 10000:
-      return "MACINTOSH";
-    default:
-      return nullptr;
-  }
-}
-
-// The upper half of a code page through GLib's converter, byte by byte; a byte the converter
-// cannot read becomes U+FFFD. Returns nothing when the system has no converter for it.
-std::optional<CodePageTable> ConvertedTable(const char* name) {
-  GIConv converter = g_iconv_open("UTF-8", name);
-  if (converter == reinterpret_cast<GIConv>(-1)) return std::nullopt;
-  CodePageTable table{};
-  for (std::size_t byte = 0; byte < 0x80; ++byte) table[byte] = static_cast<char32_t>(byte);
-  for (std::size_t byte = 0x80; byte < table.size(); ++byte) {
-    const char in = static_cast<char>(byte);
-    gsize written = 0;
-    gchar* out = g_convert_with_iconv(&in, 1, converter, nullptr, &written, nullptr);
-    char32_t cp = kReplacementCharacter;
-    if (out != nullptr && written > 0 &&
-        g_utf8_validate(out, static_cast<gssize>(written), nullptr))
-      cp = g_utf8_get_char(out);
-    g_free(out);
-    table[byte] = cp;
-  }
-  g_iconv_close(converter);
-  return table;
-}
 
 void AppendUtf8(std::string& out, char32_t cp) {
   char buffer[6];
@@ -120,121 +52,6 @@ enum class Destination {
   kSkip,        // nothing: an ignored destination
 };
 
-// What a control word does.
-enum class Action {
-  kCharacter,  // puts `character` into the text
-  kBold,
-  kItalic,
-  kUnderline,      // on, or off with parameter 0
-  kUnderlineNone,  // off
-  kFontSize,
-  kFont,
-  kColor,
-  kPlain,
-  kFallbackCount,  // \uc
-  kUnicode,        // \u
-  kBinary,         // \bin
-  kCodePage,       // \ansi, \mac, \pc, \pca: `character` holds the code page
-  kAnsiCodePage,   // \ansicpg
-  kDefaultFont,    // \deff
-  kFontTable,
-  kColorTable,
-  kDestination,  // skipped when it opens a group
-  kRed,
-  kGreen,
-  kBlue,
-};
-
-struct WordMeaning {
-  Action action;
-  char32_t character = 0;
-};
-
-// Destinations whose content is never shown.
-constexpr std::string_view kSkippedDestinations[] = {
-    // Tables and document information.
-    "stylesheet", "info", "filetbl", "listtable", "listoverridetable", "revtbl", "rsidtbl",
-    "author", "operator", "title", "subject", "keywords", "comment", "doccomm", "creatim", "revtim",
-    "printim", "buptim", "upr", "private", "template", "userprops", "docvar", "generator",
-    "themedata", "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "mmathPr",
-    // Pictures, objects and drawing shapes.
-    "pict", "shppict", "nonshppict", "object", "objdata", "objclass", "shpinst", "sp", "sn", "sv",
-    // Headers, footers, footnotes, annotations and their separators.
-    "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf",
-    "footnote", "annotation", "atnid", "atnauthor", "ftnsep", "ftnsepc", "ftncn", "aftnsep",
-    "aftnsepc", "aftncn",
-    // Field instructions (the field's result is shown), index and contents entries, bookmarks.
-    "fldinst", "xe", "tc", "txe", "rxe", "bkmkstart", "bkmkend",
-    // Old-style list numbering, whose text comes again in \pntext.
-    "pn", "pntxta", "pntxtb"};
-
-const std::unordered_map<std::string_view, WordMeaning>& ControlWords() {
-  static const std::unordered_map<std::string_view, WordMeaning> words = [] {
-    std::unordered_map<std::string_view, WordMeaning> table{
-        // Breaks: paragraphs, lines, sections and pages all end a line in the view; table
-        // cells are separated by tabs and rows end a line.
-        {"par", {Action::kCharacter, U'\n'}},
-        {"line", {Action::kCharacter, U'\n'}},
-        {"sect", {Action::kCharacter, U'\n'}},
-        {"page", {Action::kCharacter, U'\n'}},
-        {"row", {Action::kCharacter, U'\n'}},
-        {"tab", {Action::kCharacter, U'\t'}},
-        {"cell", {Action::kCharacter, U'\t'}},
-        // Named characters.
-        {"bullet", {Action::kCharacter, 0x2022}},
-        {"emdash", {Action::kCharacter, 0x2014}},
-        {"endash", {Action::kCharacter, 0x2013}},
-        {"lquote", {Action::kCharacter, 0x2018}},
-        {"rquote", {Action::kCharacter, 0x2019}},
-        {"ldblquote", {Action::kCharacter, 0x201C}},
-        {"rdblquote", {Action::kCharacter, 0x201D}},
-        {"emspace", {Action::kCharacter, 0x2003}},
-        {"enspace", {Action::kCharacter, 0x2002}},
-        {"qmspace", {Action::kCharacter, 0x2005}},
-        {"zwj", {Action::kCharacter, 0x200D}},
-        {"zwnj", {Action::kCharacter, 0x200C}},
-        {"ltrmark", {Action::kCharacter, 0x200E}},
-        {"rtlmark", {Action::kCharacter, 0x200F}},
-        // Character formatting.
-        {"b", {Action::kBold}},
-        {"i", {Action::kItalic}},
-        {"ul", {Action::kUnderline}},
-        {"uld", {Action::kUnderline}},
-        {"uldb", {Action::kUnderline}},
-        {"uldash", {Action::kUnderline}},
-        {"ulth", {Action::kUnderline}},
-        {"ulw", {Action::kUnderline}},
-        {"ulwave", {Action::kUnderline}},
-        {"ulnone", {Action::kUnderlineNone}},
-        {"fs", {Action::kFontSize}},
-        {"f", {Action::kFont}},
-        {"cf", {Action::kColor}},
-        {"plain", {Action::kPlain}},
-        // Characters and their encodings.
-        {"uc", {Action::kFallbackCount}},
-        {"u", {Action::kUnicode}},
-        {"bin", {Action::kBinary}},
-        {"ansi", {Action::kCodePage, 1252}},
-        {"mac", {Action::kCodePage, 10000}},
-        {"pc", {Action::kCodePage, 437}},
-        {"pca", {Action::kCodePage, 850}},
-        {"ansicpg", {Action::kAnsiCodePage}},
-        {"deff", {Action::kDefaultFont}},
-        // The tables read for the runs' styles.
-        {"fonttbl", {Action::kFontTable}},
-        {"colortbl", {Action::kColorTable}},
-        {"red", {Action::kRed}},
-        {"green", {Action::kGreen}},
-        {"blue", {Action::kBlue}},
-    };
-    for (const std::string_view word : kSkippedDestinations) {
-      table.emplace(word, WordMeaning{Action::kDestination});
-    }
-    return table;
-  }();
-  return words;
-}
-
 // The formatting state of one group.
 struct GroupState {
   Destination destination = Destination::kText;
@@ -250,7 +67,7 @@ struct GroupState {
 class Reader {
  public:
   explicit Reader(std::string_view input) : in_(input) {
-    codePage_ = &CodePage(kDefaultCodePage);
+    codePage_ = &codePages_.Table(kRtfDefaultCodePage);
     stack_.emplace_back();
   }
 
@@ -411,9 +228,8 @@ class Reader {
     }
     if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;
 
-    const auto& words = ControlWords();
-    const auto found = words.find(word);
-    if (found != words.end() && found->second.action == Action::kBinary) {
+    const WordMeaning* meaning = rtf::FindControlWord(word);
+    if (meaning != nullptr && meaning->action == Action::kBinary) {
       // The data of \bin is skipped in every case, also when the word itself stands in for a
       // \u character: it is bytes, not text.
       const std::size_t length = static_cast<std::size_t>(std::max(0L, parameter.value_or(0)));
@@ -424,8 +240,8 @@ class Reader {
     if (SkippedAsFallback()) return;
     const bool first = groupJustOpened_;
     groupJustOpened_ = false;
-    if (found == words.end()) return;  // unknown words are ignored
-    ControlWord(found->second, parameter, first);
+    if (meaning == nullptr) return;  // unknown words are ignored
+    ControlWord(*meaning, parameter, first);
   }
 
   void ControlWord(const WordMeaning& meaning, std::optional<long> parameter, bool firstInGroup) {
@@ -523,7 +339,7 @@ class Reader {
         SetCodePage(static_cast<int>(meaning.character));
         return;
       case Action::kAnsiCodePage:
-        SetCodePage(Clamp(parameter.value_or(kDefaultCodePage), 0, kMaxParameter));
+        SetCodePage(Clamp(parameter.value_or(kRtfDefaultCodePage), 0, kMaxParameter));
         return;
       case Action::kDefaultFont:
         defaultFont_ = Clamp(parameter.value_or(0), 0, kMaxParameter);
@@ -671,20 +487,7 @@ class Reader {
 
   // ---- Code pages --------------------------------------------------------------------------
 
-  void SetCodePage(int codePage) { codePage_ = &CodePage(codePage); }
-
-  // Each table is made once per document.
-  const CodePageTable& CodePage(int codePage) {
-    const char* name = ConverterName(codePage);
-    if (name == nullptr) codePage = kDefaultCodePage;
-    auto& table = codePages_[codePage];
-    if (!table) {
-      std::optional<CodePageTable> converted;
-      if (name != nullptr) converted = ConvertedTable(name);
-      table = std::make_unique<CodePageTable>(converted ? *converted : Windows1252Table());
-    }
-    return *table;
-  }
+  void SetCodePage(int codePage) { codePage_ = &codePages_.Table(codePage); }
 
   // ---- State -------------------------------------------------------------------------------
 
@@ -716,8 +519,8 @@ class Reader {
   std::vector<std::optional<std::uint32_t>> colors_;  // the colour table
   ColorEntry colorEntry_;
 
-  std::map<int, std::unique_ptr<CodePageTable>> codePages_;
-  const CodePageTable* codePage_ = nullptr;
+  RtfCodePages codePages_;
+  const RtfCodePage* codePage_ = nullptr;
 };
 
 }  // namespace

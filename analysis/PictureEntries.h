@@ -1,40 +1,25 @@
 // Choosing among a page's pictures: one entry per picture however many addresses it has, which
-// entries a filter lets through, in which order, and the names they get when they are saved.
-// The Images tool of the window and velmora-analyze make their choices through these functions,
-// so both give the same pictures, in the same order, under the same names.
+// entries a filter lets through, and in which order. The Images tool of the window and
+// velmora-analyze make their choices through these functions, so both give the same pictures
+// in the same order.
 //
 // Start at ChoosePictures: census (ImageCensus.h) -> OnePerPicture -> ChoosePictures ->
-// NamesForSaving.
+// NamesForSaving (SaveNames.h).
 #pragma once
 
 #include <bitset>
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/ImageCensus.h"
+#include "analysis/PictureTypes.h"
 
 namespace velmora {
 
 class ReferenceResolver;
-
-// The picture types a user can pick.
-enum class PictureType { Jpeg, Png, Gif, Webp, Avif, Svg, Other };
-inline constexpr std::size_t kPictureTypeCount = 7;
-
-// "JPEG", "PNG", "GIF", "WebP", "AVIF", "SVG", "other".
-std::string_view PictureTypeName(PictureType type) noexcept;
-
-// The type a user names, in any letter case: "jpeg" (or "jpg"), "png", "gif", "webp", "avif",
-// "svg", "other".
-std::optional<PictureType> PictureTypeNamed(std::string_view name) noexcept;
-
-// A picture's type: by the MIME type of its bytes (or the one its data: address declares), else
-// by the extension of its address's file name; Other when neither names one of the five.
-PictureType PictureTypeOf(const CensusImage& picture);
 
 // True for what no reader sees as a picture: one known to be at most 2 x 2 pixels (a spacer or a
 // tracking pixel), one whose file name, without extension, is a tracker's ("pixel", "1x1",
@@ -130,55 +115,5 @@ std::optional<PictureOrder> PictureOrderNamed(std::string_view name) noexcept;
 // that compare equal keep page order.
 std::vector<std::size_t> ChoosePictures(const std::vector<PictureEntry>& entries,
                                         const PictureFilter& filter, PictureOrder order);
-
-// The extension a saved picture gets, from the type of its bytes: as its address writes it when
-// that is an extension of the same type ("JPG", "jpeg"), else the type's usual one; the
-// address's own when the type is unknown; "" when neither gives one.
-std::string PictureExtension(const CensusImage& picture);
-
-// How saved pictures are named: text with the parts
-//   {n}      the picture's place in the saved set, from 1
-//   {name}   its address's file name without a picture extension ("image" when there is none)
-//   {host}   its address's host ("" for data: and file: pictures)
-//   {title}  the page's title
-//   {w} {h}  its size in pixels (0 when unknown)
-//   {ext}    PictureExtension
-// Every name ends in the picture's extension: it is added when the pattern does not give it.
-class NamePattern {
- public:
-  static constexpr std::string_view kDefault = "{name}";
-
-  // The pattern, or nothing with `error` saying what is wrong: it is empty, or it names a part
-  // that does not exist. A brace that starts no part is plain text.
-  static std::optional<NamePattern> Parse(std::string_view pattern, std::string& error);
-
-  // The name of one picture, safe as a file name (SafeFileName): no "/" (every "/" and "\" of
-  // the parts and the pattern becomes "_"), no control character, never "." or "..", never
-  // empty, at most about 200 bytes.
-  std::string NameFor(const CensusImage& picture, int n, std::string_view title) const;
-
- private:
-  enum class Part { Text, Number, Name, Host, Title, Width, Height, Extension };
-  struct Piece {
-    Part part;
-    std::string text;
-  };
-  explicit NamePattern(std::vector<Piece> pieces) : pieces_(std::move(pieces)) {}
-  std::vector<Piece> pieces_;
-};
-
-// The names of pictures saved together into one folder, in their order: NameFor with n from 1;
-// a name an earlier picture of the set has (in any letter case) is numbered ("a (1).png"), so
-// no two are the same.
-std::vector<std::string> NamesForSaving(const std::vector<const CensusImage*>& pictures,
-                                        const NamePattern& pattern, std::string_view title);
-
-// The folder a page's pictures are offered in, below the download folder: "<host>/<title>",
-// each made safe as a file name; "Images" for a page without a host, "Untitled" for one
-// without a title. Blanks and line breaks in the title count as one space.
-std::filesystem::path PageFolder(std::string_view pageUrl, std::string_view title);
-
-// The hash CensusImage::contentHash holds: SHA-256 of the bytes, in lower-case hex.
-std::string ContentHash(std::string_view bytes);
 
 }  // namespace velmora
