@@ -5,7 +5,7 @@
 #include "analysis/GalleryPage.h"
 #include "analysis/HtmlText.h"
 #include "analysis/ImageScanner.h"
-#include "analysis/PictureChoice.h"
+#include "analysis/PictureEntries.h"
 #include "analysis/SourceView.h"
 #include "analysis/UrlHelpers.h"
 

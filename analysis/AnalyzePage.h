@@ -18,7 +18,7 @@
 
 #include "analysis/ImageCensus.h"
 #include "analysis/LoadedPictures.h"
-#include "analysis/PictureChoice.h"
+#include "analysis/PictureEntries.h"
 #include "analysis/WorkFiles.h"
 
 namespace velmora {
