@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "analysis/HtmlText.h"
 #include "analysis/TextSearch.h"
 
 namespace velmora {
@@ -11,10 +12,6 @@ namespace velmora {
 namespace {
 
 using text::npos;
-
-bool IsCssBlank(char c) {
-  return text::IsAsciiBlank(c);
-}
 
 // True when a url() function starts at `at`: "url(" in any letter case that does not end a
 // longer name.
@@ -53,7 +50,7 @@ std::string WithoutComments(std::string_view css) {
       end = StringEnd(css, i);
     } else if (StartsUrlFunction(css, i)) {
       end = i + 4;
-      while (end < css.size() && IsCssBlank(css[end])) ++end;
+      while (end < css.size() && text::IsAsciiBlank(css[end])) ++end;
       if (end < css.size() && css[end] != '"' && css[end] != '\'') {
         end = std::min(css.find(')', end), css.size());
       }
@@ -66,26 +63,25 @@ std::string WithoutComments(std::string_view css) {
 
 // One url() after its "(": quoted or not, with CSS escapes read. Returns the position after ")".
 std::size_t ReadCssUrl(std::string_view css, std::size_t i, std::string& url) {
-  while (i < css.size() && IsCssBlank(css[i])) ++i;
+  while (i < css.size() && text::IsAsciiBlank(css[i])) ++i;
   char quote = 0;
   if (i < css.size() && (css[i] == '"' || css[i] == '\'')) quote = css[i++];
   for (; i < css.size(); ++i) {
     const char c = css[i];
-    if (quote ? c == quote : (c == ')' || IsCssBlank(c))) break;
+    if (quote ? c == quote : (c == ')' || text::IsAsciiBlank(c))) break;
     if (c == '\\' && i + 1 < css.size()) {
       // U+005C REVERSE SOLIDUS (\): a hex escape up to six digits and one blank, or the next
       // character as it is.
       std::size_t j = i + 1;
-      gunichar cp = 0;
+      char32_t cp = 0;
       while (j < css.size() && j < i + 7 && g_ascii_isxdigit(css[j])) {
-        cp = cp * 16 + static_cast<gunichar>(g_ascii_xdigit_value(css[j]));
+        cp = cp * 16 + static_cast<char32_t>(g_ascii_xdigit_value(css[j]));
         ++j;
       }
       if (j > i + 1) {
-        if (j < css.size() && IsCssBlank(css[j])) ++j;
-        char buffer[6];
+        if (j < css.size() && text::IsAsciiBlank(css[j])) ++j;
         if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-        url.append(buffer, static_cast<std::size_t>(g_unichar_to_utf8(cp, buffer)));
+        html::AppendUtf8(url, cp);
         i = j - 1;
       } else {
         url.push_back(css[++i]);

@@ -1,5 +1,6 @@
-// The character encodings a served page may come in, and the labels that name them (a
-// Content-Type header's charset, a <meta charset>), as browsers know them.
+// The character encodings a served page may come in, the labels that name them (a Content-Type
+// header's charset, a <meta charset>), and the prescan that finds the <meta> a page names its
+// encoding in, as browsers know them.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,9 @@ struct Encoding {
   std::string_view name;
   const char* iconvName;
   std::size_t unit;  // bytes of one code unit: a stray one is skipped whole
+  // The labels that name it, in lower case, separated by single spaces, besides those of the
+  // patterns EncodingForLabel reads ("iso-8859-N", "cp125N", ...).
+  std::string_view labels;
 };
 
 // The encoding of that name ("Shift_JIS", as EncodingForLabel gives it); nothing for "" or a
@@ -33,5 +37,9 @@ std::string_view EncodingForLabel(std::string_view label);
 // it from a <meta http-equiv> element's content: "charset", blanks, "=", blanks, then a quoted
 // value or one up to a blank or ";". "" when there is none.
 std::string_view CharsetOfContentType(std::string_view content);
+
+// The encoding that the first 1024 bytes declare in a <meta> element, read as a browser's prescan
+// reads them; "" when they declare none.
+std::string_view PrescanEncoding(std::string_view bytes);
 
 }  // namespace velmora

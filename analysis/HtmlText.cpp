@@ -30,12 +30,6 @@ constexpr std::array<NamedReference, 6> kNamedReferences{{
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  char buffer[6];
-  const gint length = g_unichar_to_utf8(static_cast<gunichar>(cp), buffer);
-  out.append(buffer, static_cast<std::size_t>(length));
-}
-
 char32_t SanitizeCodePoint(std::uint64_t cp) {
   if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacementCharacter;
   // Numeric references to C1 controls name the windows-1252 characters instead; the five that
@@ -169,6 +163,12 @@ std::string WellFormedUtf8(std::string_view text) {
   std::string out(valid);
   g_free(valid);
   return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  char buffer[6];
+  const gint length = g_unichar_to_utf8(static_cast<gunichar>(cp), buffer);
+  out.append(buffer, static_cast<std::size_t>(length));
 }
 
 }  // namespace velmora::html

@@ -26,4 +26,7 @@ bool IsWellFormedUtf8(std::string_view text) noexcept;
 // U+FFFD, as a browser shows them.
 std::string WellFormedUtf8(std::string_view text);
 
+// Appends one character (a Unicode scalar value) in UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
 }  // namespace velmora::html

@@ -63,17 +63,6 @@ bool IsDataUrl(std::string_view url) {
   return text::StartsWithNoCase(url, "data:");
 }
 
-// A URL whose path ends with an image file's extension.
-bool NamesImageFile(std::string_view url) {
-  std::string_view path = url.substr(0, std::min(url.find('?'), url.find('#')));
-  const std::size_t dot = path.rfind('.');
-  if (dot == npos) return false;
-  const std::string_view extension = path.substr(dot);
-  return std::any_of(kImageExtensions.begin(), kImageExtensions.end(), [&](std::string_view e) {
-    return extension.size() == e.size() && text::StartsWithNoCase(extension, e);
-  });
-}
-
 // A lazy loader's attribute value that holds no address: blanks only; JSON, an array or markup
 // (no address starts with "{", "[" or "<"); a template the page never filled ("{{src}}",
 // "${src}"); a fragment ("#", the page itself); or a script's empty value ("null", "undefined").

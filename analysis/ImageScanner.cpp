@@ -71,6 +71,12 @@ bool HasImageExtension(std::string_view line) noexcept {
   return false;
 }
 
+bool NamesImageFile(std::string_view url) noexcept {
+  url = url.substr(0, std::min(url.find('?'), url.find('#')));
+  return std::any_of(kImageExtensions.begin(), kImageExtensions.end(),
+                     [&](std::string_view e) { return text::EndsWithNoCase(url, e); });
+}
+
 std::string CutAttributeValue(std::string_view tagLine, std::string_view key) {
   const std::size_t keyAt = text::FindNoCase(tagLine, key);
   if (keyAt == npos) return {};

@@ -40,6 +40,10 @@ void ForEachTagLine(std::string_view page, const ScannerParams& params,
 // True when the text holds one of kImageExtensions in any letter case.
 bool HasImageExtension(std::string_view line) noexcept;
 
+// True when the path of a URL (before its query and fragment) ends with one of kImageExtensions,
+// in any letter case.
+bool NamesImageFile(std::string_view url) noexcept;
+
 // The value of the first attribute key of a tag line, as it stands in the page (character
 // references not decoded), or empty when the line has none: no key, or a ">" before the key.
 // A quoted value ends at its closing quote, an unquoted one at the first blank or ">";

@@ -67,18 +67,13 @@ std::vector<ThumbnailLink> ThumbnailLinks(std::string_view markup,
                                           const ReferenceResolver& resolver) {
   std::vector<ThumbnailLink> links;
   std::optional<std::string> link;
-  const auto namesImageFile = [](std::string_view url) {
-    url = url.substr(0, std::min(url.find('?'), url.find('#')));
-    return std::any_of(kImageExtensions.begin(), kImageExtensions.end(),
-                       [&](std::string_view e) { return text::EndsWithNoCase(url, e); });
-  };
   html::ForEachTag(markup, [&](const html::Tag& tag) {
     if (tag.Name() == "a") {
       link.reset();
       if (tag.IsEnd()) return;
       if (const std::optional<std::string> href = tag.Value("href")) {
         link = resolver.Resolve(*href, false);
-        if (link && (!IsLinkableUrl(*link) || !namesImageFile(*link))) link.reset();
+        if (link && (!IsLinkableUrl(*link) || !NamesImageFile(*link))) link.reset();
       }
       return;
     }

@@ -15,12 +15,6 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-void AppendCodePoint(std::string& out, char32_t cp) {
-  char buffer[6];
-  out.append(buffer,
-             static_cast<std::size_t>(g_unichar_to_utf8(static_cast<gunichar>(cp), buffer)));
-}
-
 std::string DecodeWindows1252(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);
@@ -30,15 +24,8 @@ std::string DecodeWindows1252(std::string_view bytes) {
       out.append(kReplacement);
     } else if (byte < 0x80) {
       out.push_back(c);
-    } else if (byte < 0xA0) {
-      const char32_t cp = kWindows1252High[byte - 0x80];
-      if (cp == 0) {
-        out.append(kReplacement);
-      } else {
-        AppendCodePoint(out, cp);
-      }
     } else {
-      AppendCodePoint(out, byte);
+      html::AppendUtf8(out, Windows1252Character(byte));
     }
   }
   return out;

@@ -18,8 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/Encodings.h"    // EncodingForLabel: the transport's charset
-#include "analysis/MetaCharset.h"  // PrescanEncoding: the document's
+#include "analysis/Encodings.h"  // EncodingForLabel, PrescanEncoding
 
 namespace velmora {
 

@@ -11,4 +11,10 @@ inline constexpr std::array<char32_t, 32> kWindows1252High{
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// The character of a byte in Windows-1252, the five undefined ones read as U+FFFD.
+constexpr char32_t Windows1252Character(unsigned char byte) noexcept {
+  if (byte < 0x80 || byte >= 0xA0) return byte;
+  return kWindows1252High[byte - 0x80] != 0 ? kWindows1252High[byte - 0x80] : 0xFFFD;
+}
+
 }  // namespace velmora

@@ -78,10 +78,7 @@ class Page {
     tool_ = shown_->tool.get();
     for (auto& [url, held] : held_) shown_->page.Hold(url, std::move(held));
     held_.clear();
-    tool_->ShowPage(census_,
-                    std::make_shared<const velmora::PageSnapshot>(
-                        velmora::PageSnapshot{"", "https://www.example.com/", ""}),
-                    "Photographs");
+    shown_->ShowPage(census_, "https://www.example.com/", "Photographs");
     tool_->SetView(velmora::ImagesTool::View::Grid);
     Settle(*tool_);
   }

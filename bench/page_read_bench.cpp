@@ -1,8 +1,8 @@
 // Benchmark of the page read in the real engine: the read the browser control makes when a page
-// has finished (body, base URI and the image census, then the census parsed) against a read of
-// the body and base URI alone, on pages of 100,000 elements. Each read is one round trip to the
-// web process, timed by the wall clock. After the runs it prints what the census adds, against
-// its goal. Needs a display: "bench/run-bench.sh page-read" runs it under xvfb-run.
+// has finished (body, base URI and the image census, turned into the control's typed values)
+// against a read of the body and base URI alone, on pages of 100,000 elements. Each read is one
+// round trip to the web process, timed by the wall clock. After the runs it prints what the census
+// adds, against its goal. Needs a display: "bench/run-bench.sh page-read" runs it under xvfb-run.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ constexpr double kGoalMs = 50;  // what the census may add to the page read
 constexpr const char* kWorld = "velmora-page-reader";
 constexpr const char* kBaselineScript =
     "(function () { var b = document.body;"
-    "  return [b ? b.outerHTML : '', document.baseURI || '', '[]']; })()";
+    "  return JSON.stringify({b: b ? b.outerHTML : '', u: document.baseURI || '', c: [], g: [],"
+    "                         h: ''}); })()";
 
 struct BenchPage {
   std::string name;
@@ -96,14 +98,17 @@ class PageReads {
     return ok;
   }
 
-  // One read: the wall time of the round trip, and for the census read its parse; the number of
-  // census records through `records`. A negative time is a read that failed.
+  // One read: the wall time of the round trip and of turning the answer into the control's typed
+  // values (body, base URI, census, generated URLs, hidden markup), as the control does; the number
+  // of census records through `records`. A negative time is a read that failed.
   double Read(const char* script, bool parse, std::size_t& records) {
     struct Answer {
       bool done = false;
-      std::string census;
+      bool parse = false;  // the census is counted
+      std::size_t records = 0;
       bool failed = false;
     } answer;
+    answer.parse = parse;
     const auto start = std::chrono::steady_clock::now();
     webkit_web_view_evaluate_javascript(
         view_, script, -1, kWorld, nullptr, nullptr,
@@ -112,12 +117,12 @@ class PageReads {
           GError* error = nullptr;
           JSCValue* value =
               webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-          if (value && jsc_value_is_array(value)) {
-            JSCValue* census = jsc_value_object_get_property_at_index(value, 2);
-            gchar* text = jsc_value_to_string(census);
-            out->census = text;
-            g_free(text);
-            g_object_unref(census);
+          gchar* text = value && jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+          const std::optional<velmora::PageReadAnswer> read =
+              text ? velmora::ParsePageRead(text) : std::nullopt;
+          g_free(text);
+          if (read) {
+            out->records = out->parse ? read->imageElements.size() : 0;
           } else {
             out->failed = true;
           }
@@ -127,7 +132,7 @@ class PageReads {
         },
         &answer);
     if (!Wait(answer.done) || answer.failed) return -1;
-    records = parse ? velmora::ParseImageElements(answer.census).size() : 0;
+    records = answer.records;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 

@@ -92,13 +92,14 @@ std::optional<AnalysisRun> AnalyzeInFreshFolder(const PageSnapshot& page, bool s
     }
   }
   AnalysisRun run;
-  const AnalysisResult result = AnalyzePage(page, files, run.lists);
-  for (const WorkFileFailure& failure : result.failures) {
+  const SharedAnalysis result = AnalyzePage(page, files);
+  for (const WorkFileFailure& failure : result->failures) {
     run.failures.push_back(failure.path.string() + ": " + failure.error.message());
   }
-  run.census = result.census;
-  run.sourceView = result.sourceView.lexically_relative(folder.Path());
-  run.gallery = result.gallery.lexically_relative(folder.Path());
+  run.lists = result->lists;
+  run.census = result->census;
+  run.sourceView = result->sourceView.lexically_relative(folder.Path());
+  run.gallery = result->gallery.lexically_relative(folder.Path());
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder.Path(), error)) {
     run.files[entry.path().filename().string()] = ReadWholeFile(entry.path());
@@ -1002,8 +1003,28 @@ std::vector<LoadedPicture> PicturesTheEngineCouldLoad(const AnalysisRun& run) {
 }
 
 // The analysis of the same page with what the engine loaded (`withLoaded`) against the one
-// without (`plain`): the lists, the source view and pair 1's part of the gallery are the same;
-// the census keeps its entries and names every picture the gallery may show.
+// without (`plain`): the lists, the text of the source view (its links may name more pictures)
+// and pair 1's part of the gallery are the same; the census keeps its entries and names every
+// picture the gallery may show.
+// A view without the program's links: every "<a href='...'>" and "</a>" taken out (the page's own
+// "<" is always escaped in a view).
+std::string WithoutLinks(std::string_view view) {
+  std::string text;
+  text.reserve(view.size());
+  std::size_t i = 0;
+  while (i < view.size()) {
+    if (view.substr(i).starts_with("<a href='")) {
+      const std::size_t end = view.find("'>", i + 9);
+      i = end == std::string_view::npos ? view.size() : end + 2;
+    } else if (view.substr(i).starts_with("</a>")) {
+      i += 4;
+    } else {
+      text += view[i++];
+    }
+  }
+  return text;
+}
+
 std::string CheckLoadedPictures(const AnalysisRun& plain, const AnalysisRun& withLoaded,
                                 const std::vector<LoadedPicture>& loaded) {
   for (const int pair : {kLinkedImagesPair, kShownImagesPair}) {
@@ -1013,8 +1034,8 @@ std::string CheckLoadedPictures(const AnalysisRun& plain, const AnalysisRun& wit
     }
   }
   const std::string sourceView(workfile::kSourceView);
-  if (plain.files.at(sourceView) != withLoaded.files.at(sourceView)) {
-    return "the engine's pictures change source.htm";
+  if (WithoutLinks(plain.files.at(sourceView)) != WithoutLinks(withLoaded.files.at(sourceView))) {
+    return "the engine's pictures change the text of source.htm";
   }
   const std::string& plainGallery = plain.files.at(std::string(workfile::kGallery));
   const std::string pairPart = plainGallery.substr(
@@ -1104,7 +1125,8 @@ std::string CheckAnalysisInvariants(const std::string& bodyHtml, const std::stri
   const std::optional<AnalysisRun> withLoaded = AnalyzeInFreshFolder(page, false, problem);
   if (!withLoaded) return problem;
   std::vector<LinkRange> linksWithLoaded;
-  if (std::string e = CheckFiles(*withLoaded, source, first->census, linksWithLoaded); !e.empty()) {
+  if (std::string e = CheckFiles(*withLoaded, source, withLoaded->census, linksWithLoaded);
+      !e.empty()) {
     return "with the engine's pictures: " + e;
   }
   return CheckLoadedPictures(*first, *withLoaded, page.loadedPictures);

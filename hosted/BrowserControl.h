@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,6 @@ class Widget;
 }
 
 namespace velmora {
-
-// A read of a page, shared by all who keep it (it can hold a large body).
-using SharedSnapshot = std::shared_ptr<const PageSnapshot>;
 
 class BrowserControl {
  public:
@@ -128,6 +126,14 @@ class BrowserControl {
   // While a receiver is connected, the control raises this with the link's address and stays on
   // its page; without one, such a click is handled as the engine handles it.
   sigc::signal<void(const std::string& url)> LinkOpenedAside;
+  // "Save ... As" on the page's context menu: the control asks its owner for the file, proposing
+  // one (a name in the download folder, which exists), and shows no dialog itself. The owner calls
+  // `answer` once, at once or later, with the file the user chose (agreeing to replace it when it
+  // exists) or nothing. While no receiver is connected, the menu's items save into the download
+  // folder as the engine's downloads do.
+  using SaveFileAnswer = std::function<void(const std::optional<std::filesystem::path>& file)>;
+  sigc::signal<void(const std::filesystem::path& proposed, const SaveFileAnswer& answer)>
+      SaveFileWanted;
   // The number of matches of the text being found; kManyMatches when there are more than
   // kMaxCountedMatches.
   sigc::signal<void(unsigned matches)> FindResult;

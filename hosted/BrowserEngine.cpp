@@ -109,23 +109,38 @@ BrowserEngine::BrowserEngine(const fs::path& workFolder, const fs::path& assetsF
 }
 
 BrowserEngine::~BrowserEngine() {
-  if (WebKitWebView* warm = TakeWarmView()) {
-    gtk_widget_destroy(GTK_WIDGET(warm));
-    g_object_unref(warm);
-  }
   g_object_unref(context_);
 }
 
-void BrowserEngine::WarmUp(std::string_view firstUri) {
-  if (warmedUp_) return;
-  warmedUp_ = true;
-  warmUri_ = firstUri;
-  warmView_ = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(context_)));
-  webkit_web_view_load_uri(warmView_, warmUri_.empty() ? "about:blank" : warmUri_.c_str());
-}
+WebKitWebView* BrowserEngine::NewView(WebKitWebView* relatedTo, bool pageScripts) {
+  GtkWidget* widget = nullptr;
+  if (relatedTo && !pageScripts) {
+    g_autoptr(WebKitUserContentManager) own = webkit_user_content_manager_new();
+    widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relatedTo,
+                                     "user-content-manager", own, nullptr));
+  } else if (relatedTo) {
+    widget = webkit_web_view_new_with_related_view(relatedTo);
+  } else {
+    widget = webkit_web_view_new_with_context(context_);
+  }
+  WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_ref_sink(widget));
 
-WebKitWebView* BrowserEngine::TakeWarmView() {
-  return std::exchange(warmView_, nullptr);
+  if (!pageScripts) {
+    WebKitSettings* own = webkit_settings_new();
+    // The program's own pages are written again for every page: an old one kept for going back
+    // would only hold its pictures in memory.
+    webkit_settings_set_enable_page_cache(own, FALSE);
+    webkit_web_view_set_settings(view, own);
+    g_object_unref(own);
+  }
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  // Pages without a charset declaration (the generated panes among them) are read as UTF-8.
+  webkit_settings_set_default_charset(settings, "UTF-8");
+  // The program's own page reads are scripts: with JavaScript off they would never answer. A
+  // page's own scripts are its markup's; those can be turned off alone.
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_enable_javascript_markup(settings, pageScripts);
+  return view;
 }
 
 bool BrowserEngine::SetStartPage(std::string_view address) {

@@ -58,15 +58,12 @@ class BrowserEngine {
   const std::filesystem::path& DownloadFolder() const noexcept { return downloadFolder_; }
   void SetDownloadFolder(std::filesystem::path folder) { downloadFolder_ = std::move(folder); }
 
-  // Starts a web process ahead of the first page, so that the first browser control need not
-  // wait for one: a view that is not shown yet loads `firstUri` (the page the program opens
-  // first), or an empty page. The program does this while its splash is on screen. Does nothing
-  // the second time.
-  void WarmUp(std::string_view firstUri = {});
-  // The warmed-up view, handed over once: a new reference the caller drops, or nullptr; and the
-  // page it was given ("" for the empty page).
-  WebKitWebView* TakeWarmView();
-  const std::string& WarmUri() const noexcept { return warmUri_; }
+  // A new view in this context, a reference of the caller's. Made `relatedTo` another view, it
+  // shares that view's web process. A view whose pages run no scripts of their own
+  // (`pageScripts` false) has settings and a content manager of its own (the program's own pages
+  // have no pictures to watch); every view reads a page without a charset as UTF-8 and runs the
+  // program's own scripts.
+  WebKitWebView* NewView(WebKitWebView* relatedTo, bool pageScripts);
 
   // The folders mounted in the sandbox, and those that were not.
   const std::vector<std::filesystem::path>& SandboxFolders() const noexcept {
@@ -80,9 +77,6 @@ class BrowserEngine {
   void AddSandboxFolder(const std::filesystem::path& folder);
 
   WebKitWebContext* context_ = nullptr;
-  WebKitWebView* warmView_ = nullptr;
-  bool warmedUp_ = false;
-  std::string warmUri_;
   std::string startPageUri_;
   std::filesystem::path downloadFolder_;
   std::vector<std::filesystem::path> sandboxFolders_;

@@ -3,7 +3,6 @@
 #include "hosted/DownloadJob.h"
 
 #include <glib/gstdio.h>
-#include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -55,11 +54,9 @@ struct Job {
   int reportedPercent = -2;
   gint64 lastActivity = 0;
   guint stallTimer = 0;
-  GtkFileChooserNative* chooser = nullptr;
 
   ~Job() {
     if (stallTimer != 0) g_source_remove(stallTimer);
-    CloseChooser();
     g_signal_handlers_disconnect_by_data(download, this);
     g_object_unref(download);
   }
@@ -73,14 +70,6 @@ struct Job {
   void Fail(std::string why) {
     if (error.empty()) error = std::move(why);
     webkit_download_cancel(download);
-  }
-
-  void CloseChooser() {
-    if (chooser == nullptr) return;
-    g_signal_handlers_disconnect_by_data(chooser, this);
-    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
-    g_object_unref(chooser);
-    chooser = nullptr;
   }
 
   // Writing starts: into a temporary file beside the final one.
@@ -105,17 +94,19 @@ struct Job {
     Report({});
   }
 
+  // The download waits for the user's answer; one that comes after its end changes nothing.
   void Ask() {
-    g_mkdir_with_parents(folder.c_str(), 0755);
-    chooser = gtk_file_chooser_native_new("Save As", plan.parent, GTK_FILE_CHOOSER_ACTION_SAVE,
-                                          "_Save", "_Cancel");
-    GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
-    gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
-    gtk_file_chooser_set_current_folder(files, folder.c_str());
-    gtk_file_chooser_set_current_name(files, name.c_str());
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-    g_signal_connect(chooser, "response", G_CALLBACK(on_chooser_response), this);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    plan.ask(folder / name,
+             [weak = std::weak_ptr<Job>(self)](const std::optional<std::filesystem::path>& chosen) {
+               const std::shared_ptr<Job> job = weak.lock();
+               if (!job || !job->self || job->cancelled) return;
+               if (!chosen) {
+                 job->cancelled = true;
+                 webkit_download_cancel(job->download);
+                 return;
+               }
+               job->Begin(chosen->parent_path(), chosen->filename().string(), true);
+             });
   }
 
   static Job& Of(gpointer data) { return *static_cast<Job*>(data); }
@@ -136,28 +127,12 @@ struct Job {
     if (status >= 400) {
       job.Fail("the server answered " + std::to_string(status) + " " +
                Text(soup_status_get_phrase(status)));
-    } else if (job.plan.askUser) {
+    } else if (job.plan.ask) {
       job.Ask();
     } else {
       job.Begin(job.folder, job.name, false);
     }
     return TRUE;  // the destination is set here or once the user has chosen
-  }
-
-  static void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-    Job& job = Of(data);
-    gchar* file = response == GTK_RESPONSE_ACCEPT
-                      ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))
-                      : nullptr;
-    job.CloseChooser();
-    if (file == nullptr) {
-      job.cancelled = true;
-      webkit_download_cancel(job.download);
-      return;
-    }
-    const std::filesystem::path chosen = file;
-    g_free(file);
-    job.Begin(chosen.parent_path(), chosen.filename().string(), true);
   }
 
   static void on_download_received_data(WebKitDownload* download, guint64, gpointer data) {
@@ -249,7 +224,6 @@ std::function<void()> FollowDownload(WebKitDownload* download, DownloadPlan plan
     const std::shared_ptr<Job> running = weak.lock();
     if (!running || !running->self) return;
     running->cancelled = true;
-    running->CloseChooser();
     webkit_download_cancel(running->download);
   };
 }

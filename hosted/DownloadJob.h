@@ -6,19 +6,24 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 typedef struct _WebKitDownload WebKitDownload;
-typedef struct _GtkWindow GtkWindow;
 
 namespace velmora {
 
+// Asks the user for the file to save into, proposing one; `answer` gets the file chosen (the user
+// agreed to replace it when it exists) or nothing, once, at once or later.
+using SaveFileAnswer = std::function<void(const std::optional<std::filesystem::path>& file)>;
+using AskForFile =
+    std::function<void(const std::filesystem::path& proposed, const SaveFileAnswer& answer)>;
+
 struct DownloadPlan {
   std::filesystem::path folder;  // made when missing
-  // "Save ... As": a file chooser over `parent` proposes the name in `folder`; the file the user
-  // picks is replaced (the chooser asked first). Closing the chooser cancels the download.
-  bool askUser = false;
-  GtkWindow* parent = nullptr;
+  // "Save ... As": once the answer has come, `ask` proposes its name in `folder`; the file the user
+  // picks is replaced. No file chosen cancels the download.
+  AskForFile ask;
   std::string fallbackName = "download";  // when neither the server nor the URL names the file
   // A download that receives nothing for this long is given up; 0 waits as long as the server.
   unsigned stallSeconds = 0;

@@ -12,19 +12,32 @@ std::string Text(const gchar* text) {
   return text ? text : "";
 }
 
-std::string Member(JsonObject* object, const char* name) {
-  return Text(json_object_get_string_member_with_default(object, name, ""));
+bool IsString(JsonNode* node) {
+  return node && JSON_NODE_HOLDS_VALUE(node) && json_node_get_value_type(node) == G_TYPE_STRING;
 }
 
-std::vector<std::string> StringArray(JsonObject* object, const char* name) {
-  std::vector<std::string> out;
+std::string Member(JsonObject* object, const char* name) {
+  JsonNode* node = json_object_get_member(object, name);
+  return IsString(node) ? Text(json_node_get_string(node)) : "";
+}
+
+JsonArray* ArrayMember(JsonObject* object, const char* name) {
   JsonNode* member = json_object_get_member(object, name);
-  JsonArray* array =
-      member && JSON_NODE_HOLDS_ARRAY(member) ? json_node_get_array(member) : nullptr;
+  return member && JSON_NODE_HOLDS_ARRAY(member) ? json_node_get_array(member) : nullptr;
+}
+
+// The strings of an array member; what is not a string is "" (`keepOthers`) or left out.
+std::vector<std::string> StringArray(JsonObject* object, const char* name, bool keepOthers) {
+  std::vector<std::string> out;
+  JsonArray* array = ArrayMember(object, name);
   const guint length = array ? json_array_get_length(array) : 0;
   for (guint i = 0; i < length; ++i) {
     JsonNode* node = json_array_get_element(array, i);
-    out.push_back(JSON_NODE_HOLDS_VALUE(node) ? Text(json_node_get_string(node)) : "");
+    if (IsString(node)) {
+      out.push_back(Text(json_node_get_string(node)));
+    } else if (keepOthers) {
+      out.emplace_back();
+    }
   }
   return out;
 }
@@ -34,60 +47,48 @@ int Size(JsonObject* object, const char* name) {
   return value > 0 && value < (1 << 30) ? static_cast<int>(value) : 0;
 }
 
-}  // namespace
-
-std::vector<ImageElement> ParseImageElements(std::string_view json) {
-  std::vector<ImageElement> elements;
-  JsonParser* parser = json_parser_new_immutable();
-  GError* error = nullptr;
-  if (!json_parser_load_from_data(parser, json.data(), static_cast<gssize>(json.size()), &error)) {
-    g_warning("Could not read the page's images: %s", error->message);
-    g_error_free(error);
-    g_object_unref(parser);
-    return elements;
+// One census record: {t, u, w, h, a: [name, value, ...], s: [srcset, ...], b}.
+ImageElement Element(JsonObject* record) {
+  ImageElement element;
+  element.tag = Member(record, "t");
+  element.currentUrl = Member(record, "u");
+  element.naturalWidth = Size(record, "w");
+  element.naturalHeight = Size(record, "h");
+  element.computedBackground = Member(record, "b");
+  element.pictureSources = StringArray(record, "s", true);
+  std::vector<std::string> attributes = StringArray(record, "a", true);
+  for (std::size_t a = 0; a + 1 < attributes.size(); a += 2) {
+    // The DOM gives HTML attribute names in lower case already.
+    element.attributes.emplace_back(std::move(attributes[a]), std::move(attributes[a + 1]));
   }
-  JsonNode* root = json_parser_get_root(parser);
-  JsonArray* records = root && JSON_NODE_HOLDS_ARRAY(root) ? json_node_get_array(root) : nullptr;
-  const guint count = records ? json_array_get_length(records) : 0;
-  elements.reserve(count);
-  for (guint i = 0; i < count; ++i) {
-    JsonNode* node = json_array_get_element(records, i);
-    if (!JSON_NODE_HOLDS_OBJECT(node)) continue;
-    JsonObject* record = json_node_get_object(node);
-    ImageElement element;
-    element.tag = Member(record, "t");
-    element.currentUrl = Member(record, "u");
-    element.naturalWidth = Size(record, "w");
-    element.naturalHeight = Size(record, "h");
-    element.computedBackground = Member(record, "b");
-    element.pictureSources = StringArray(record, "s");
-    std::vector<std::string> attributes = StringArray(record, "a");
-    for (std::size_t a = 0; a + 1 < attributes.size(); a += 2) {
-      // The DOM gives HTML attribute names in lower case already.
-      element.attributes.emplace_back(std::move(attributes[a]), std::move(attributes[a + 1]));
-    }
-    elements.push_back(std::move(element));
-  }
-  g_object_unref(parser);
-  return elements;
+  return element;
 }
 
-std::vector<std::string> ParseStringList(std::string_view json) {
-  std::vector<std::string> out;
+}  // namespace
+
+std::optional<PageReadAnswer> ParsePageRead(std::string_view json) {
   g_autoptr(JsonParser) parser = json_parser_new_immutable();
-  if (!json_parser_load_from_data(parser, json.data(), static_cast<gssize>(json.size()), nullptr)) {
-    return out;
-  }
+  if (!json_parser_load_from_data(parser, json.data(), static_cast<gssize>(json.size()), nullptr))
+    return std::nullopt;
   JsonNode* root = json_parser_get_root(parser);
-  JsonArray* array = root && JSON_NODE_HOLDS_ARRAY(root) ? json_node_get_array(root) : nullptr;
-  const guint length = array ? json_array_get_length(array) : 0;
-  for (guint i = 0; i < length; ++i) {
-    JsonNode* node = json_array_get_element(array, i);
-    if (JSON_NODE_HOLDS_VALUE(node) && json_node_get_value_type(node) == G_TYPE_STRING) {
-      out.push_back(Text(json_node_get_string(node)));
-    }
+  if (!root || !JSON_NODE_HOLDS_OBJECT(root)) return std::nullopt;
+  JsonObject* read = json_node_get_object(root);
+  if (!IsString(json_object_get_member(read, "b")) || !IsString(json_object_get_member(read, "u")))
+    return std::nullopt;
+  PageReadAnswer answer;
+  answer.bodyHtml = Member(read, "b");
+  answer.baseUrl = Member(read, "u");
+  JsonArray* records = ArrayMember(read, "c");
+  const guint count = records ? json_array_get_length(records) : 0;
+  answer.imageElements.reserve(count);
+  for (guint i = 0; i < count; ++i) {
+    JsonNode* node = json_array_get_element(records, i);
+    if (JSON_NODE_HOLDS_OBJECT(node))
+      answer.imageElements.push_back(Element(json_node_get_object(node)));
   }
-  return out;
+  answer.generatedUrls = StringArray(read, "g", false);
+  if (IsString(json_object_get_member(read, "h"))) answer.hiddenMarkup = Member(read, "h");
+  return answer;
 }
 
 }  // namespace velmora

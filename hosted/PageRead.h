@@ -1,8 +1,9 @@
 // The read of a finished page: the script (hosted/page-read.js, compiled in) that returns the
-// body's outerHTML, the document's base URI and the image census as JSON, and the reader of that
-// census.
+// body's outerHTML, the document's base URI, the image census, the URLs a style sheet's `content`
+// draws and the markup the census cannot see, as one JSON text; and the reader of that text.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +16,20 @@ extern const char* const kPageReadScript;
 // Runs at the start of every frame and reports what asked for each resource (picture-origins.js).
 extern const char* const kPictureOriginsScript;
 
-// The census records of a page read (see page-read.js). Text that is not JSON gives nothing; a
-// record that is not what the script writes is skipped.
-std::vector<ImageElement> ParseImageElements(std::string_view json);
+// What a read of a page brought back.
+struct PageReadAnswer {
+  std::string bodyHtml;  // "" when the page has no HTML body
+  std::string baseUrl;
+  std::vector<ImageElement> imageElements;
+  std::vector<std::string> generatedUrls;
+  // The outerHTML of the page's <noscript>s and <template>s; nothing when the census failed.
+  std::optional<std::string> hiddenMarkup;
+};
 
-// A JSON array of strings; what is not a string (or not JSON) gives nothing.
-std::vector<std::string> ParseStringList(std::string_view json);
+// The answer of kPageReadScript. Nothing when the text is not a JSON object whose body and base
+// URI are strings; within it, a census record that is not what the script writes is skipped, a
+// member of the wrong type reads as empty (a size as 0), and a generated URL that is no string is
+// left out.
+std::optional<PageReadAnswer> ParsePageRead(std::string_view json);
 
 }  // namespace velmora

@@ -5,19 +5,16 @@
 #include <glibmm/main.h>
 #include <gtkmm/main.h>
 #include <gtkmm/widget.h>
-#include <json-glib/json-glib.h>
-#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include <cmath>
 #include <stdexcept>
 #include <utility>
 
-#include "analysis/PictureTypes.h"
-#include "common/KeptFiles.h"
 #include "hosted/AddressFixup.h"
-#include "hosted/DownloadJob.h"
 #include "hosted/PageRead.h"
+#include "hosted/PictureChannel.h"
+#include "hosted/ServedPage.h"
 
 namespace velmora {
 
@@ -27,15 +24,9 @@ namespace {
 // getters this reads with (Element.prototype.outerHTML, document.body) nor see our script.
 constexpr const char* kReadWorld = "velmora-page-reader";
 
-constexpr const char* kDefaultCharset = "UTF-8";
 constexpr const char* kDoneText = "Done";
 constexpr const char* kStillLoadingText =
     "Still loading\u2026 The Source Code and Images tabs show what has arrived so far";
-
-// A page whose document is parsed but whose load has not finished this long after it was shown
-// (a picture that never answers, a stream that never ends) is read and analysed anyway; the
-// read of the finished page follows when it finishes.
-constexpr unsigned kStillLoadingSeconds = 3;
 
 // The channel by which the frames of a page report what they load (picture-origins.js).
 constexpr const char* kPictureChannel = "velmoraPictures";
@@ -44,62 +35,9 @@ std::string Text(const gchar* text) {
   return text ? text : "";
 }
 
-// Marks a download that its starter follows itself.
-constexpr const char* kFollowedMark = "velmora-followed";
-
-// A picture server that sends nothing for this long is given up by SaveImage.
-constexpr unsigned kImageStallSeconds = 30;
-
-constexpr auto kFindOptions =
-    static_cast<guint32>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND);
-
-// The context menu items that save something, and the captions ours get.
-struct SaveItem {
-  WebKitContextMenuAction action;
-  const char* caption;
-};
-constexpr SaveItem kSaveItems[] = {
-    {WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK, "Save Link As\u2026"},
-    {WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK, "Save Image As\u2026"},
-    {WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK, "Save Video As\u2026"},
-    {WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK, "Save Audio As\u2026"},
-};
-
-// What a "Save ... As" item of the menu over `hit` saves.
-std::string SavedUri(WebKitContextMenuAction action, WebKitHitTestResult* hit) {
-  switch (action) {
-    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
-      return Text(webkit_hit_test_result_get_link_uri(hit));
-    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
-      return Text(webkit_hit_test_result_get_image_uri(hit));
-    default:
-      return Text(webkit_hit_test_result_get_media_uri(hit));
-  }
-}
-
-// A response that is an attachment ("Content-Disposition: attachment") is saved, not shown.
-bool IsAttachment(WebKitURIResponse* response) {
-  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-  char* disposition = nullptr;
-  if (!headers || !soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) {
-    return false;
-  }
-  const bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
-  g_free(disposition);
-  return attachment;
-}
-
 std::string TakeString(gchar* text) {
   std::string out = text ? text : "";
   g_free(text);
-  return out;
-}
-
-// Element `index` of a JavaScript array as text ("" when missing or not a string).
-std::string ArrayString(JSCValue* array, guint index) {
-  JSCValue* item = jsc_value_object_get_property_at_index(array, index);
-  std::string out = jsc_value_is_string(item) ? TakeString(jsc_value_to_string(item)) : "";
-  g_object_unref(item);
   return out;
 }
 
@@ -113,19 +51,6 @@ std::string TerminationText(WebKitWebProcessTerminationReason reason) {
     default:
       return "The page stopped working (its web process ended). Press Refresh to reload it.";
   }
-}
-
-// Writes the bytes the engine holds for the picture at `uri` into `folder`, under the URL's name
-// with the extension of the bytes' type, never over a file that is there.
-BrowserControl::SavedFile KeepHeldBytes(GBytes* bytes, const std::string& type,
-                                        const std::string& uri,
-                                        const std::filesystem::path& folder) {
-  gsize length = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &length));
-  const std::string name = WithExtensionOfType(SafeFileName(FileNameOfUri(uri), "image"), type);
-  std::error_code error;
-  std::filesystem::path kept = KeepBytes(std::string_view(data, length), folder, name, error);
-  return BrowserControl::SavedFile{std::move(kept), error ? error.message() : std::string()};
 }
 
 }  // namespace
@@ -156,7 +81,7 @@ struct WebKitBrowserControl::Handlers {
         self.errorPageComing_ = false;
         self.downloadedInstead_ = false;
         self.CancelPageRead();
-        self.StopStillLoadingWatch();
+        self.loadWatch_.Stop();
         self.StatusTextChange.emit("Opening " + Text(webkit_web_view_get_uri(view)) + "\u2026");
         self.DownloadBegin.emit();
         break;
@@ -172,12 +97,12 @@ struct WebKitBrowserControl::Handlers {
           if (WebKitWebResource* main = webkit_web_view_get_main_resource(view)) {
             self.pictures_->Follow(main);
           }
-          self.StartStillLoadingWatch();
+          self.loadWatch_.Start();
         }
         self.TitleChange.emit(Text(webkit_web_view_get_title(view)));
         break;
       case WEBKIT_LOAD_FINISHED:
-        self.StopStillLoadingWatch();
+        self.loadWatch_.Stop();
         // The failed load's own FINISHED: the page still shown is the one being left, and the
         // error page that replaces it finishes on its own. Read that one instead.
         if (self.errorPageComing_) {
@@ -283,9 +208,8 @@ struct WebKitBrowserControl::Handlers {
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-    if (webkit_response_policy_decision_is_mime_type_supported(response) &&
-        !IsAttachment(webkit_response_policy_decision_get_response(response))) {
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response) ||
+        !PageDownloads::SavedInstead(response)) {
       return FALSE;
     }
     webkit_policy_decision_download(decision);
@@ -323,45 +247,19 @@ struct WebKitBrowserControl::Handlers {
   // follows yet.
   static void on_context_download_started(WebKitWebContext*, WebKitDownload* download,
                                           gpointer data) {
-    WebKitBrowserControl& self = Self(data);
-    if (self.startingDownload_ || g_object_get_data(G_OBJECT(download), kFollowedMark) != nullptr ||
-        webkit_download_get_web_view(download) != self.view_) {
-      return;
-    }
-    self.FollowWithStatus(WEBKIT_DOWNLOAD(g_object_ref(download)), false);
+    Self(data).downloads_->Adopt(download);
   }
 
-  // The menu's items that save something become ours: they ask where the file goes.
+  // The menu's items that save something become ours when the owner answers where files go.
   static gboolean on_view_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
                                        WebKitHitTestResult* hit, gpointer data) {
     WebKitBrowserControl& self = Self(data);
-    gint position = 0;
-    for (GList* item = webkit_context_menu_get_items(menu); item != nullptr; ++position) {
-      GList* next = item->next;
-      auto* entry = static_cast<WebKitContextMenuItem*>(item->data);
-      const WebKitContextMenuAction action = webkit_context_menu_item_get_stock_action(entry);
-      for (const SaveItem& save : kSaveItems) {
-        const std::string uri = save.action == action ? SavedUri(action, hit) : "";
-        if (uri.empty()) continue;
-        WebKitContextMenuItem* ours = webkit_context_menu_item_new_from_gaction(
-            G_ACTION(self.saveAsAction_), save.caption, g_variant_new_string(uri.c_str()));
-        webkit_context_menu_remove(menu, entry);
-        webkit_context_menu_insert(menu, ours, position);
-        break;
-      }
-      item = next;
-    }
+    if (!self.SaveFileWanted.empty()) self.downloads_->OfferSaveItems(menu, hit);
     return FALSE;
   }
 
   static void on_action_activate(GSimpleAction*, GVariant* variant, gpointer data) {
-    WebKitBrowserControl& self = Self(data);
-    const std::string uri = g_variant_get_string(variant, nullptr);
-    if (self.pictures_ && self.pictures_->Holds(uri)) {
-      self.AskAndSaveHeldPicture(uri);
-      return;
-    }
-    self.FollowWithStatus(self.StartDownload(uri), true);
+    Self(data).SaveAs(g_variant_get_string(variant, nullptr));
   }
 
   static void on_find_counted_matches(WebKitFindController*, guint count, gpointer data) {
@@ -383,23 +281,9 @@ struct WebKitBrowserControl::Handlers {
   static void on_manager_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                         gpointer data) {
     JSCValue* value = webkit_javascript_result_get_js_value(result);
-    if (jsc_value_is_string(value))
-      Self(data).OnPictureMessage(TakeString(jsc_value_to_string(value)));
-  }
-
-  // The page is still loading a while after it was shown: read what is there once its document
-  // is parsed.
-  static gboolean on_still_loading_timeout(gpointer data) {
-    WebKitBrowserControl& self = Self(data);
-    self.stillLoadingTimer_ = 0;
-    if (webkit_web_view_is_loading(self.view_)) {
-      self.earlyReadWanted_ = true;
-      if (self.pageParsed_) {
-        self.earlyReadWanted_ = false;
-        self.StartPageRead(true);
-      }
-    }
-    return G_SOURCE_REMOVE;
+    if (!jsc_value_is_string(value)) return;
+    if (auto message = ParsePictureMessage(TakeString(jsc_value_to_string(value))))
+      Self(data).OnPictureMessage(*message);
   }
 
   // WebKit's answer to a read. The view outlives the call (WebKit holds it for the call), the
@@ -409,32 +293,29 @@ struct WebKitBrowserControl::Handlers {
     GError* error = nullptr;
     JSCValue* value =
         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-    PageSnapshotText snapshot;
-    if (value && jsc_value_is_array(value)) {
-      snapshot.bodyHtml = ArrayString(value, 0);
-      snapshot.baseUrl = ArrayString(value, 1);
-      snapshot.imageElements = ParseImageElements(ArrayString(value, 2));
-      snapshot.generatedUrls = ParseStringList(ArrayString(value, 3));
-      JSCValue* hidden = jsc_value_object_get_property_at_index(value, 4);
-      if (jsc_value_is_string(hidden))
-        snapshot.hiddenMarkup = TakeString(jsc_value_to_string(hidden));
-      g_object_unref(hidden);
-    } else {
-      snapshot.failure = error ? error->message : "the page gave no answer";
-    }
+    std::optional<PageReadAnswer> answer;
+    if (value && jsc_value_is_string(value))
+      answer = ParsePageRead(TakeString(jsc_value_to_string(value)));
+    const std::string failure = answer  ? ""
+                                : error ? error->message
+                                : value ? "the page's answer could not be read"
+                                        : "the page gave no answer";
     const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     if (value) g_object_unref(value);
     if (error) g_error_free(error);
 
     const std::shared_ptr<WebKitBrowserControl*> owner = read->owner.lock();
     if (!owner || cancelled) return;
-    (*owner)->FinishPageRead(*read, std::move(snapshot));
+    (*owner)->FinishPageRead(*read, answer ? std::move(*answer) : PageReadAnswer(), failure);
   }
 };
 
 WebKitBrowserControl::WebKitBrowserControl(BrowserEngine& engine, WebKitBrowserControl* relatedTo,
                                            PageScripts scripts)
-    : engine_(engine), self_(std::make_shared<WebKitBrowserControl*>(this)) {
+    : engine_(engine),
+      self_(std::make_shared<WebKitBrowserControl*>(this)),
+      loadWatch_([this] { return webkit_web_view_is_loading(view_) != FALSE; },
+                 [this] { StartPageRead(true); }) {
   if (relatedTo && &relatedTo->engine_ != &engine) {
     throw std::invalid_argument("a related browser control must come from the same engine");
   }
@@ -442,51 +323,14 @@ WebKitBrowserControl::WebKitBrowserControl(BrowserEngine& engine, WebKitBrowserC
   // and done already when the program runs a Gtk::Application).
   Gtk::Main::init_gtkmm_internals();
 
-  GtkWidget* widget = nullptr;
-  if (relatedTo && scripts == PageScripts::kOff) {
-    // The process of its relative, and a content manager of its own: the scripts that watch a
-    // page's pictures have nothing to watch in the program's own pages.
-    g_autoptr(WebKitUserContentManager) own = webkit_user_content_manager_new();
-    widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relatedTo->view_,
-                                     "user-content-manager", own, nullptr));
-  } else if (relatedTo) {
-    widget = webkit_web_view_new_with_related_view(relatedTo->view_);
-  } else if (WebKitWebView* warm = engine.TakeWarmView()) {
-    if (!engine.WarmUri().empty() && scripts == PageScripts::kOn) {
-      // The warmed-up view has loaded (or is loading) the first page: it becomes this control's
-      // view, and the first load of that page shows it as it is.
-      view_ = warm;
-      adoptedUri_ = engine.WarmUri();
-    } else {
-      // The engine's warmed-up view has its web process running: this view takes it over.
-      widget = webkit_web_view_new_with_related_view(warm);
-      gtk_widget_destroy(GTK_WIDGET(warm));
-      g_object_unref(warm);
-    }
-  } else {
-    widget = webkit_web_view_new_with_context(engine.Context());
-  }
-  if (view_ == nullptr) view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(widget));
-  widget = GTK_WIDGET(view_);
-
-  if (scripts == PageScripts::kOff) {
-    WebKitSettings* own = webkit_settings_new();
-    // The program's own pages are written again for every page: an old one kept for going back
-    // would only hold its pictures in memory.
-    webkit_settings_set_enable_page_cache(own, FALSE);
-    webkit_web_view_set_settings(view_, own);
-    g_object_unref(own);
-  }
-  WebKitSettings* settings = webkit_web_view_get_settings(view_);
-  // Pages without a charset declaration (the generated panes among them) are read as UTF-8.
-  webkit_settings_set_default_charset(settings, kDefaultCharset);
-  // Our own page reads are scripts: with JavaScript off they would never answer. A page's own
-  // scripts are its markup's; those can be turned off alone.
-  webkit_settings_set_enable_javascript(settings, TRUE);
-  webkit_settings_set_enable_javascript_markup(settings, scripts == PageScripts::kOn);
-
-  saveAsAction_ = g_simple_action_new("save-as", G_VARIANT_TYPE_STRING);
-  gtk_widget_show(widget);
+  view_ = engine.NewView(relatedTo ? relatedTo->view_ : nullptr, scripts == PageScripts::kOn);
+  find_ = PageFind(view_, kMaxCountedMatches);
+  downloads_ = std::make_unique<PageDownloads>(
+      view_, engine, pictures_, [this](const std::string& text) { StatusTextChange.emit(text); },
+      [this](const std::filesystem::path& proposed, const SaveFileAnswer& answer) {
+        SaveFileWanted.empty() ? answer(std::nullopt) : SaveFileWanted.emit(proposed, answer);
+      });
+  gtk_widget_show(GTK_WIDGET(view_));
   ConnectSignals();
   readsPages_ = scripts == PageScripts::kOn;
   if (readsPages_) WatchPictures();
@@ -495,13 +339,12 @@ WebKitBrowserControl::WebKitBrowserControl(BrowserEngine& engine, WebKitBrowserC
 WebKitBrowserControl::~WebKitBrowserControl() {
   self_.reset();
   CancelPageRead();
-  StopStillLoadingWatch();
+  loadWatch_.Stop();
   StopPictureRecord();
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(view_), this);
   g_signal_handlers_disconnect_by_data(engine_.Context(), this);
-  g_signal_handlers_disconnect_by_data(saveAsAction_, this);
-  g_object_unref(saveAsAction_);
+  g_signal_handlers_disconnect_by_data(downloads_->Action(), this);
   // Out of its window (a window may still show it) and then gone with our reference.
   gtk_widget_destroy(GTK_WIDGET(view_));
   g_object_unref(view_);
@@ -528,17 +371,23 @@ void WebKitBrowserControl::ConnectSignals() {
                    G_CALLBACK(Handlers::on_view_resource_load_started), this);
   g_signal_connect(engine_.Context(), "download-started",
                    G_CALLBACK(Handlers::on_context_download_started), this);
-  g_signal_connect(saveAsAction_, "activate", G_CALLBACK(Handlers::on_action_activate), this);
+  g_signal_connect(downloads_->Action(), "activate", G_CALLBACK(Handlers::on_action_activate),
+                   this);
   WebKitFindController* find = webkit_web_view_get_find_controller(view_);
   g_signal_connect(find, "counted-matches", G_CALLBACK(Handlers::on_find_counted_matches), this);
   g_signal_connect(find, "failed-to-find-text", G_CALLBACK(Handlers::on_find_failed_to_find_text),
                    this);
 }
 
+void WebKitBrowserControl::StartFirstLoad(const std::string& address) {
+  adoptedUri_ = AddressToUri(address);
+  webkit_web_view_load_uri(view_, adoptedUri_.c_str());
+}
+
 void WebKitBrowserControl::LoadUri(const std::string& uri) {
-  // The first load of the page the warmed-up view was given: what it shows (that page, or where
-  // the page sent it on) is the one shown. A load still under way finishes as any other; a
-  // finished one is read now.
+  // The first load asked for, of the page StartFirstLoad began: what it shows (that page, or
+  // where the page sent it on) is the one shown. A load still under way finishes as any other; a
+  // finished one is read again now, for the window that asks.
   if (!adoptedUri_.empty()) {
     const bool shown = uri == adoptedUri_;
     adoptedUri_.clear();
@@ -595,83 +444,26 @@ Gtk::Widget& WebKitBrowserControl::Widget() {
 }
 
 void WebKitBrowserControl::Find(const std::string& text, bool backwards) {
-  WebKitFindController* find = webkit_web_view_get_find_controller(view_);
-  if (text.empty()) {
-    EndFind();
-    FindResult.emit(0);
+  if (!text.empty()) {
+    find_.Find(text, backwards);
     return;
   }
-  if (text == findText_) {
-    backwards ? webkit_find_controller_search_previous(find)
-              : webkit_find_controller_search_next(find);
-    return;
-  }
-  findText_ = text;
-  if (findFromTop_) {
-    // The engine searches on from the selection (the last match of a search ended, say).
-    webkit_web_view_execute_editing_command(view_, "Unselect");
-    findFromTop_ = false;
-  }
-  webkit_find_controller_search(find, text.c_str(), kFindOptions, kMaxCountedMatches);
-  webkit_find_controller_count_matches(find, text.c_str(), kFindOptions, kMaxCountedMatches);
+  find_.End();
+  FindResult.emit(0);
 }
 
 void WebKitBrowserControl::EndFind() {
-  findText_.clear();
-  findFromTop_ = true;
-  webkit_find_controller_search_finish(webkit_web_view_get_find_controller(view_));
-}
-
-WebKitDownload* WebKitBrowserControl::StartDownload(const std::string& uri) {
-  startingDownload_ = true;
-  WebKitDownload* download = webkit_web_view_download_uri(view_, uri.c_str());
-  startingDownload_ = false;
-  g_object_set_data(G_OBJECT(download), kFollowedMark, GINT_TO_POINTER(1));
-  return download;
-}
-
-void WebKitBrowserControl::FollowWithStatus(WebKitDownload* download, bool askUser) {
-  DownloadPlan plan;
-  plan.folder = engine_.DownloadFolder();
-  plan.askUser = askUser;
-  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view_));
-  if (askUser && GTK_IS_WINDOW(top)) plan.parent = GTK_WINDOW(top);
-  FollowDownload(download, std::move(plan),
-                 [owner = std::weak_ptr<WebKitBrowserControl*>(self_)](const DownloadReport& r) {
-                   if (const auto control = owner.lock()) {
-                     (*control)->StatusTextChange.emit(DownloadStatusText(r));
-                   }
-                 });
+  find_.End();
 }
 
 std::function<void()> WebKitBrowserControl::SaveImage(const std::string& uri,
                                                       const std::filesystem::path& folder,
                                                       std::function<void(const SavedFile&)> done) {
-  if (pictures_ && pictures_->Holds(uri)) {
-    // The bytes on screen: no second request, and nothing to wait for but the web process.
-    auto cancelled = std::make_shared<bool>(false);
-    pictures_->Bytes(uri, [this, uri, folder, cancelled, done = std::move(done)](
-                              GBytes* bytes, const std::string& type, const std::string&) {
-      if (*cancelled) {
-        done(SavedFile{{}, "cancelled"});
-      } else if (!bytes) {
-        // The engine let go of them: fetch the picture as any other.
-        SaveImage(uri, folder, done);
-      } else {
-        done(KeepHeldBytes(bytes, type, uri, folder));
-      }
-    });
-    return [cancelled] { *cancelled = true; };
-  }
-  DownloadPlan plan;
-  plan.folder = folder;
-  plan.fallbackName = "image";
-  plan.stallSeconds = kImageStallSeconds;
-  return FollowDownload(
-      StartDownload(uri), std::move(plan), [done = std::move(done)](const DownloadReport& report) {
-        if (!report.finished) return;
-        done(SavedFile{report.saved, report.cancelled ? std::string("cancelled") : report.error});
-      });
+  return downloads_->SaveImage(uri, folder, std::move(done));
+}
+
+void WebKitBrowserControl::SaveAs(const std::string& uri) {
+  downloads_->SaveAs(uri);
 }
 
 double WebKitBrowserControl::ZoomLevel() const {
@@ -705,12 +497,13 @@ void WebKitBrowserControl::CancelPageRead() {
   pendingRead_ = nullptr;
 }
 
-void WebKitBrowserControl::FinishPageRead(const PageRead& read, PageSnapshotText snapshot) {
+void WebKitBrowserControl::FinishPageRead(const PageRead& read, PageReadAnswer snapshot,
+                                          const std::string& failure) {
   // Stale: a newer load started, or this load finished again (its error page) since.
   if (read.generation != loadGeneration_ || read.serial != readSerial_) return;
   g_clear_object(&pendingRead_);
   // A read that failed leaves an empty snapshot: the page shown is not the one read before.
-  if (!snapshot.failure.empty()) g_warning("Could not read the page: %s", snapshot.failure.c_str());
+  if (!failure.empty()) g_warning("Could not read the page: %s", failure.c_str());
   stillLoading_ = read.early;
   if (pictures_) pictures_->NoteGenerated(snapshot.generatedUrls);
   page_ = std::make_shared<const PageSnapshot>(PageSnapshot{
@@ -778,148 +571,20 @@ void WebKitBrowserControl::WatchPictures() {
   webkit_user_content_manager_add_script(manager, originsScript_);
 }
 
-void WebKitBrowserControl::OnPictureMessage(const std::string& json) {
-  g_autoptr(JsonParser) parser = json_parser_new_immutable();
-  if (!pictures_ ||
-      !json_parser_load_from_data(parser, json.data(), static_cast<gssize>(json.size()), nullptr)) {
-    return;
-  }
-  JsonNode* root = json_parser_get_root(parser);
-  if (!root || !JSON_NODE_HOLDS_OBJECT(root)) return;
-  JsonObject* message = json_node_get_object(root);
-  const std::string page = Text(json_object_get_string_member_with_default(message, "t", ""));
-  const std::string frame = Text(json_object_get_string_member_with_default(message, "f", ""));
+void WebKitBrowserControl::OnPictureMessage(const PictureMessage& message) {
   // A report from the page of another view (a generated pane) is not about this page; a frame
   // cannot name its page when that is of another origin, so a frame's report is taken.
-  if (frame.empty() && page != LocationURL()) return;
-  if (json_object_get_boolean_member_with_default(message, "parsed", FALSE)) {
-    pageParsed_ = true;
-    if (earlyReadWanted_ && webkit_web_view_is_loading(view_)) {
-      earlyReadWanted_ = false;
-      StartPageRead(true);
-    }
+  if (!pictures_ || (message.frame.empty() && message.page != LocationURL())) return;
+  if (message.parsed) {
+    loadWatch_.Parsed();
     return;
   }
-  JsonNode* member = json_object_get_member(message, "r");
-  JsonArray* reports =
-      member && JSON_NODE_HOLDS_ARRAY(member) ? json_node_get_array(member) : nullptr;
-  const guint length = reports ? json_array_get_length(reports) : 0;
-  for (guint i = 0; i + 1 < length; i += 2) {
-    JsonNode* url = json_array_get_element(reports, i);
-    JsonNode* initiator = json_array_get_element(reports, i + 1);
-    if (!JSON_NODE_HOLDS_VALUE(url) || !JSON_NODE_HOLDS_VALUE(initiator)) continue;
-    pictures_->NoteOrigin(Text(json_node_get_string(url)), Text(json_node_get_string(initiator)),
-                          frame);
-  }
-}
-
-void WebKitBrowserControl::StartStillLoadingWatch() {
-  StopStillLoadingWatch();
-  stillLoadingTimer_ =
-      g_timeout_add_seconds(kStillLoadingSeconds, Handlers::on_still_loading_timeout, this);
-}
-
-void WebKitBrowserControl::StopStillLoadingWatch() {
-  if (stillLoadingTimer_ != 0) g_source_remove(stillLoadingTimer_);
-  stillLoadingTimer_ = 0;
-  pageParsed_ = false;
-  earlyReadWanted_ = false;
+  for (const auto& [url, initiator] : message.origins)
+    pictures_->NoteOrigin(url, initiator, message.frame);
 }
 
 void WebKitBrowserControl::GetServedPage(std::function<void(const ServedPage&)> done) {
-  struct Request {
-    std::weak_ptr<WebKitBrowserControl*> owner;
-    std::function<void(const ServedPage&)> done;
-    ServedPage page;
-  };
-  auto request = std::make_unique<Request>(Request{self_, std::move(done), {}});
-  WebKitWebResource* resource = webkit_web_view_get_main_resource(view_);
-  if (resource == nullptr) {
-    // Later, as promised, even when there is nothing to give.
-    request->page.error = "no page is shown";
-    Glib::signal_idle().connect_once([request = std::shared_ptr<Request>(std::move(request))] {
-      if (!request->owner.expired()) request->done(request->page);
-    });
-    return;
-  }
-  if (const char* uri = webkit_web_resource_get_uri(resource)) request->page.url = uri;
-  if (WebKitURIResponse* response = webkit_web_resource_get_response(resource)) {
-    if (SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response)) {
-      if (const char* type = soup_message_headers_get_one(headers, "Content-Type"))
-        request->page.contentType = type;
-    }
-  }
-  webkit_web_resource_get_data(
-      resource, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Request> answer(static_cast<Request*>(data));
-        gsize length = 0;
-        GError* error = nullptr;
-        guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result,
-                                                            &length, &error);
-        if (bytes != nullptr) {
-          answer->page.bytes.assign(reinterpret_cast<const char*>(bytes), length);
-          g_free(bytes);
-        } else {
-          answer->page.error = error != nullptr ? error->message : "the engine holds no bytes";
-        }
-        g_clear_error(&error);
-        if (!answer->owner.expired()) answer->done(answer->page);
-      },
-      request.release());
-}
-
-void WebKitBrowserControl::AskAndSaveHeldPicture(const std::string& uri) {
-  const std::weak_ptr<WebKitBrowserControl*> owner = self_;
-  const auto report = [owner](const std::string& text) {
-    if (const auto control = owner.lock()) (*control)->StatusTextChange.emit(text);
-  };
-  pictures_->Bytes(uri, [this, owner, report, uri](GBytes* bytes, const std::string& type,
-                                                   const std::string& error) {
-    if (owner.expired()) return;
-    if (!bytes) {
-      report("Could not save the picture: " + error);
-      return;
-    }
-    // The chooser proposes the URL's name with the extension of the bytes, in the download
-    // folder; the file it returns was confirmed by the user when it exists.
-    const std::string name = WithExtensionOfType(SafeFileName(FileNameOfUri(uri), "image"), type);
-    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view_));
-    GtkFileChooserNative* chooser =
-        gtk_file_chooser_native_new("Save As", GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr,
-                                    GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
-    GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
-    gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
-    g_mkdir_with_parents(engine_.DownloadFolder().c_str(), 0755);
-    gtk_file_chooser_set_current_folder(files, engine_.DownloadFolder().c_str());
-    gtk_file_chooser_set_current_name(files, name.c_str());
-    const gint answer = gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser));
-    g_autofree gchar* chosen =
-        answer == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(files) : nullptr;
-    g_object_unref(chooser);
-    if (!chosen || owner.expired()) return;
-    const std::filesystem::path file(chosen);
-    gsize length = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &length));
-    std::error_code failed;
-    const std::filesystem::path temporary = MakeTemporaryFile(file.parent_path(), failed);
-    if (!failed) {
-      GError* written = nullptr;
-      if (!g_file_set_contents(temporary.c_str(), data, static_cast<gssize>(length), &written)) {
-        failed = std::make_error_code(std::errc::io_error);
-        g_clear_error(&written);
-      }
-    }
-    if (!failed) {
-      MoveIntoPlace(temporary, file.parent_path(), file.filename().string(), true, failed);
-      if (failed) std::filesystem::remove(temporary);
-    } else if (!temporary.empty()) {
-      std::filesystem::remove(temporary);
-    }
-    report(failed ? "Could not save " + file.filename().string() + ": " + failed.message()
-                  : "Saved " + file.filename().string() + " in " +
-                        file.parent_path().filename().string());
-  });
+  ReadServedPage(view_, self_, std::move(done));
 }
 
 }  // namespace velmora

@@ -5,8 +5,8 @@
 // and handed over with DownloadComplete (and kept: Page()). A control whose pages run their scripts
 // keeps the engine's record of the page's pictures (LoadedPictures(), PictureRecord), and reads a
 // page that is still loading after a few seconds anyway. A response the engine cannot show, and the
-// context menu's "Save ... As" items, become downloads (DownloadJob) whose progress and outcome go
-// to the status text.
+// context menu's "Save ... As" items, are saved by PageDownloads, with their progress and outcome
+// as the status text; find in page is PageFind's.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +17,15 @@
 
 #include "hosted/BrowserControl.h"
 #include "hosted/BrowserEngine.h"
+#include "hosted/PageDownloads.h"
+#include "hosted/PageFind.h"
+#include "hosted/PageRead.h"
+#include "hosted/PictureChannel.h"
 #include "hosted/PictureRecord.h"
+#include "hosted/StillLoadingWatch.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _GCancellable GCancellable;
-typedef struct _GSimpleAction GSimpleAction;
-typedef struct _WebKitDownload WebKitDownload;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
 typedef struct _WebKitUserScript WebKitUserScript;
 
@@ -38,14 +41,17 @@ class WebKitBrowserControl : public BrowserControl {
   // control's web process (the panes that show generated pages cost no extra process); both
   // must come from the same engine. Throws std::invalid_argument otherwise. A control with page
   // scripts off has settings of its own (a related view would otherwise share its relative's).
-  // The first control made after the engine warmed up with a first page takes the warmed-up
-  // view itself, page and all.
   explicit WebKitBrowserControl(BrowserEngine& engine, WebKitBrowserControl* relatedTo = nullptr,
                                 PageScripts scripts = PageScripts::kOn);
   // Takes the view out of its window; a read still running is abandoned.
   ~WebKitBrowserControl() override;
   WebKitBrowserControl(const WebKitBrowserControl&) = delete;
   WebKitBrowserControl& operator=(const WebKitBrowserControl&) = delete;
+
+  // Starts loading the page its window will ask for first, before there is a window (the
+  // program does this while its splash is on screen). The page is read and its pictures
+  // recorded as any other; the first Navigate to the same address then shows it as it is.
+  void StartFirstLoad(const std::string& address);
 
   void Navigate(const std::string& address) override;
   void Navigate2(const std::string& path) override;
@@ -68,6 +74,10 @@ class WebKitBrowserControl : public BrowserControl {
   std::function<void()> SaveImage(const std::string& uri, const std::filesystem::path& folder,
                                   std::function<void(const SavedFile&)> done) override;
   void GetServedPage(std::function<void(const ServedPage&)> done) override;
+  // What the context menu's "Save ... As" items do: asks where (SaveFileWanted; nothing is saved
+  // without a receiver), then writes the bytes the record holds for the picture at `uri`, or
+  // downloads it there.
+  void SaveAs(const std::string& uri);
 
   double ZoomLevel() const override;
   void SetZoomLevel(double level) override;
@@ -87,37 +97,20 @@ class WebKitBrowserControl : public BrowserControl {
   struct Handlers;
   friend struct Handlers;
   struct PageRead;
-  // What a read brought back; `failure` says why it brought nothing.
-  struct PageSnapshotText {
-    std::string bodyHtml;
-    std::string baseUrl;
-    std::vector<ImageElement> imageElements;
-    std::vector<std::string> generatedUrls;
-    std::optional<std::string> hiddenMarkup;
-    std::string failure;
-  };
 
   void ConnectSignals();
   void LoadUri(const std::string& uri);
   // Starts reading the body and base URL of the page that just finished; a read started
   // earlier is cancelled, so only the newest one is kept.
-  // `early`: the page is still loading (see kStillLoadingSeconds).
+  // `early`: the page is still loading (see StillLoadingWatch).
   void StartPageRead(bool early = false);
   void CancelPageRead();
   // The record of pictures: the frames' reports, and the page that keeps loading.
   void WatchPictures();
-  void OnPictureMessage(const std::string& json);
-  void StartStillLoadingWatch();
-  void StopStillLoadingWatch();
-  // Saves the bytes the record holds for a picture where a file chooser says.
-  void AskAndSaveHeldPicture(const std::string& uri);
-  // Keeps what a read brought back, unless a newer load or read has made it stale, and raises
-  // DownloadComplete.
-  void FinishPageRead(const PageRead& read, PageSnapshotText snapshot);
-  // Starts a download that the caller follows (download-started leaves it alone).
-  WebKitDownload* StartDownload(const std::string& uri);
-  // Follows a download whose progress and outcome are the status text.
-  void FollowWithStatus(WebKitDownload* download, bool askUser);
+  void OnPictureMessage(const PictureMessage& message);
+  // Keeps what a read brought back (`failure` says why it brought nothing), unless a newer load
+  // or read has made it stale, and raises DownloadComplete.
+  void FinishPageRead(const PageRead& read, PageReadAnswer snapshot, const std::string& failure);
 
   BrowserEngine& engine_;
   WebKitWebView* view_ = nullptr;  // our own reference
@@ -146,18 +139,12 @@ class WebKitBrowserControl : public BrowserControl {
   std::unique_ptr<PictureRecord> pictures_;
   WebKitUserContentManager* contentManager_ = nullptr;  // ours to unregister from
   WebKitUserScript* originsScript_ = nullptr;
-  bool pageParsed_ = false;       // the page's document has been parsed
-  bool earlyReadWanted_ = false;  // read as soon as it is parsed: it keeps loading
-  unsigned stillLoadingTimer_ = 0;
+  StillLoadingWatch loadWatch_;
 
-  // The page of the engine's warmed-up view, when this control took that view over; cleared by
-  // the first load.
+  // The page StartFirstLoad began; cleared by the first load asked for after it.
   std::string adoptedUri_;
-  std::string findText_;
-  // The next new search starts at the top of the page: none has started since EndFind.
-  bool findFromTop_ = true;
-  bool startingDownload_ = false;
-  GSimpleAction* saveAsAction_ = nullptr;  // the context menu's "Save ... As" items
+  std::unique_ptr<PageDownloads> downloads_;
+  PageFind find_{nullptr, kMaxCountedMatches};
 };
 
 }  // namespace velmora

@@ -1,9 +1,10 @@
 // Velmora's read of a finished page. It runs in a script world of Velmora's own, so the page's
-// scripts can neither see it nor change the getters it reads with. It returns
-// [body outerHTML or '', base URI or '', image census as JSON, the URLs drawn by a CSS `content`
-// (pseudo-elements) as JSON, the markup the census cannot see as elements or null when the census
-// failed]. That markup is the outerHTML of each <noscript> (text to a browser that runs scripts)
-// and <template> (content outside the document), one after the other.
+// scripts can neither see it nor change the getters it reads with. It returns one JSON text,
+// {b: body outerHTML or '', u: base URI or '', c: the image census, g: the URLs drawn by a CSS
+// `content` (pseudo-elements), h: the markup the census cannot see as elements, or null when the
+// census failed}. That markup is the outerHTML of each <noscript> (text to a browser that runs
+// scripts) and <template> (content outside the document), one after the other. Every string goes
+// out as well-formed UTF-16 (a lone surrogate becomes U+FFFD), so the text is valid UTF-8 JSON.
 //
 // The census lists the picture elements of the document with what the engine knows of them;
 // the browser turns them into the gallery's further images (analysis/ImageCensus.h). One record
@@ -20,19 +21,23 @@ var SVG = 'http://www.w3.org/2000/svg';
 
 var body = document.body;
 var html = body ? body.outerHTML : '';
-var census = '[]';
+var census = [];
 var generated = [];
 var hidden = null;
 try {
-  census = JSON.stringify(takeCensus());
+  census = takeCensus();
   hidden = '';
   each('noscript,template', function(el) { hidden += el.outerHTML; });
 } catch (e) {
   // The census adds to the page read; it never takes the page away. Without it the whole
   // markup stands in for the live document.
+  census = [];
   hidden = null;
 }
-return [html, document.baseURI || '', census, JSON.stringify(generated), hidden];
+return JSON.stringify(
+    {b: html, u: document.baseURI || '', c: census, g: generated, h: hidden}, function(key, value) {
+      return typeof value === 'string' && value.toWellFormed ? value.toWellFormed() : value;
+    });
 
 function each(selector, visit) {
   var found = document.querySelectorAll(selector);

@@ -70,12 +70,15 @@ Form1::Form1(Form1Parts parts)
       firstAddress_(std::move(parts.firstAddress)),
       downloadFolder_(parts.downloadFolder.empty() ? DefaultDownloadFolder()
                                                    : std::move(parts.downloadFolder)),
-      latePictures_(*panes_[0], *panes_[2], workFiles_, lists, census) {
+      latePictures_(*panes_[0], *panes_[2], workFiles_) {
   if (seams_ == nullptr) {
     ownSeams_ = std::make_unique<Form1Seams>();
     seams_ = ownSeams_.get();
   }
   if (!fileDialog_) fileDialog_ = std::make_unique<GtkOpenFileDialog>();
+  sourceTool.askSaveFile = [this](const std::string& name) {
+    return fileDialog_->ShowSaveFile(*this, "Save Source As", name);
+  };
   imagesTool_ = std::make_unique<ImagesTool>(
       ImagesToolParts{this, &wb(0), &wb(2), fileDialog_.get(), downloadFolder_, seams_,
                       [this](const std::string& text) { sb1.SetPanelText(1, text); },
@@ -180,8 +183,12 @@ void Form1::ConnectEvents() {
   cmdWebsite.signal_clicked().connect(sigc::mem_fun(*this, &Form1::cmdWebsite_Click));
   cmdGo.signal_clicked().connect(sigc::mem_fun(*this, &Form1::cmdGo_Click));
   txtUrl.signal_activate().connect([this] { txtUrl_KeyPress(kEnterKey); });
-  TabStrip1.signal_switch_page().connect(
-      [this](Gtk::Widget*, guint page) { ShowActiveTab(static_cast<int>(page)); });
+  TabStrip1.signal_switch_page().connect([this](Gtk::Widget*, guint page) {
+    ShowActiveTab(static_cast<int>(page));
+    // A pane shown while a click on a tab is handled stays blank on screen: it is shown again
+    // once the click is over.
+    Glib::signal_idle().connect_once(sigc::mem_fun(*this, &Form1::TabStrip1_Click));
+  });
 
   const auto connectItems = [](auto& items, auto handler) {
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -211,12 +218,20 @@ void Form1::ConnectEvents() {
         },
         false);
     pane.FindResult.connect([this, &pane](unsigned matches) { findBar.ShowCount(pane, matches); });
+    pane.SaveFileWanted.connect([this](const auto& proposed, const auto& answer) {
+      fileDialog_->ShowSaveFileLater(*this, "Save As", proposed, answer);
+    });
   }
   findBar.signal_show().connect([this] { PlacePanes(); });
   findBar.signal_hide().connect([this] { PlacePanes(); });
   imagesTool_->toolbar.signal_show().connect([this] { PlacePanes(); });
   imagesTool_->toolbar.signal_hide().connect([this] { PlacePanes(); });
-  latePictures_.CensusUpdated.connect([this] { imagesTool_->Update(census); });
+  // Every part that shows the analysed page follows it.
+  Analysed.connect(sigc::mem_fun(latePictures_, &LatePictures::Follow));
+  Analysed.connect(sigc::mem_fun(*imagesTool_, &ImagesTool::PageAnalysed));
+  Analysed.connect(sigc::mem_fun(sourceTool, &SourceTool::PageAnalysed));
+  latePictures_.Updated.connect(
+      [this](const SharedAnalysis& page) { Analysed.emit(analysis_ = page); });
 
   FollowResize(client_, [this] { Form_Resize(); });
   // After the focused widget: a web page gets each key first (WebKit hands back what the page
@@ -437,8 +452,8 @@ void Form1::SaveImages() {
       [this] {
         return SaveImagesWindow::Ask(
             *this, *fileDialog_, wb(0),
-            GalleryImageUrls(lists.Links[kShownImagesPair], lists.frmList[kShownImagesPair],
-                             census),
+            GalleryImageUrls(analysis_->lists.Links[kShownImagesPair],
+                             analysis_->lists.frmList[kShownImagesPair], analysis_->census),
             downloadFolder_, [this](const std::string& text) { sb1.SetPanelText(1, text); });
       },
       [this](Gtk::Window& window) { Dress(window); });
@@ -511,12 +526,9 @@ void Form1::wb_TitleChange(int index, const std::string&) {
 }
 
 bool Form1::AnalyzePage(const SharedSnapshot& page) {
-  AnalysisResult views = velmora::AnalyzePage(*page, workFiles_, lists);
-  census = std::move(views.census);
-  imagesTool_->ShowPage(census, page, wb(0).LocationName());
-  latePictures_.PageAnalysed();
-  sourceTool.PageAnalysed(page, lists, census, views.sourceView);
-  wb(2).Navigate(views.gallery.string());
+  analysis_ = velmora::AnalyzePage(page, workFiles_, wb(0).LocationName());
+  Analysed.emit(analysis_);
+  wb(2).Navigate(analysis_->gallery.string());
   return true;
 }
 

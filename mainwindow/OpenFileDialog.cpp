@@ -1,5 +1,6 @@
 #include "mainwindow/OpenFileDialog.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/window.h>
 
@@ -29,7 +30,7 @@ std::optional<std::filesystem::path> AskWhereToSave(Gtk::Window& parent, const s
   dialog.add_button("_Save", Gtk::RESPONSE_ACCEPT);
   dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
   dialog.set_do_overwrite_confirmation(confirmReplace);
-  dialog.set_current_folder(proposed.parent_path().string());
+  if (proposed.has_parent_path()) dialog.set_current_folder(proposed.parent_path().string());
   dialog.set_current_name(proposed.filename().string());
   if (dialog.run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
   const std::string chosen = dialog.get_filename();
@@ -49,6 +50,15 @@ std::optional<std::filesystem::path> GtkOpenFileDialog::ShowSaveFolder(
 std::optional<std::filesystem::path> GtkOpenFileDialog::ShowSaveFile(
     Gtk::Window& parent, const std::string& title, const std::filesystem::path& proposed) {
   return AskWhereToSave(parent, title, proposed, true);
+}
+
+void OpenFileDialog::ShowSaveFileLater(
+    Gtk::Window& parent, std::string title, std::filesystem::path proposed,
+    std::function<void(const std::optional<std::filesystem::path>& file)> answer) {
+  Glib::signal_idle().connect_once(sigc::track_obj(
+      [this, &parent, title = std::move(title), proposed = std::move(proposed),
+       answer = std::move(answer)] { answer(ShowSaveFile(parent, title, proposed)); },
+      parent));
 }
 
 }  // namespace velmora

@@ -1,8 +1,10 @@
-// The File menu's dialogs: Open, a modal open-file dialog that remembers the last file chosen,
-// the folder for Save Images, and the file a list is exported to.
+// The window's file choosers, every one of them: File > Open, a modal open-file dialog that
+// remembers the last file chosen; the folder for Save Images; and the file to save into, for
+// Save Source As, Export List and what a pane's "Save ... As" asks for.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,6 +30,11 @@ class OpenFileDialog {
   // only once the user has agreed. Nothing when the user cancelled.
   virtual std::optional<std::filesystem::path> ShowSaveFile(
       Gtk::Window& parent, const std::string& title, const std::filesystem::path& proposed) = 0;
+  // ShowSaveFile once the main loop is idle (the asker may be inside an event of the engine), its
+  // answer handed to `answer`; nothing happens when `parent` is gone by then.
+  void ShowSaveFileLater(
+      Gtk::Window& parent, std::string title, std::filesystem::path proposed,
+      std::function<void(const std::optional<std::filesystem::path>& file)> answer);
 
   std::string FileName;
 };

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "analysis/Windows1252.h"
 
@@ -13,51 +14,26 @@ namespace {
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
-// The five bytes Windows-1252 leaves undefined read as U+FFFD.
 RtfCodePage Windows1252Table() {
   RtfCodePage table{};
-  for (std::size_t byte = 0; byte < table.size(); ++byte) table[byte] = static_cast<char32_t>(byte);
-  for (std::size_t i = 0; i < kWindows1252High.size(); ++i) {
-    table[0x80 + i] = kWindows1252High[i] != 0 ? kWindows1252High[i] : kReplacementCharacter;
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    table[byte] = Windows1252Character(static_cast<unsigned char>(byte));
   }
   return table;
 }
 
 // The other single-byte code pages a document may name, as the system's converter calls them.
 // Any other \ansicpg keeps Windows-1252.
+constexpr std::pair<int, const char*> kConverterNames[] = {
+    {437, "CP437"},   {850, "CP850"},   {852, "CP852"},   {866, "CP866"},      {874, "CP874"},
+    {1250, "CP1250"}, {1251, "CP1251"}, {1253, "CP1253"}, {1254, "CP1254"},    {1255, "CP1255"},
+    {1256, "CP1256"}, {1257, "CP1257"}, {1258, "CP1258"}, {10000, "MACINTOSH"}};
+
 const char* ConverterName(int codePage) {
-  switch (codePage) {
-    case 437:
-      return "CP437";
-    case 850:
-      return "CP850";
-    case 852:
-      return "CP852";
-    case 866:
-      return "CP866";
-    case 874:
-      return "CP874";
-    case 1250:
-      return "CP1250";
-    case 1251:
-      return "CP1251";
-    case 1253:
-      return "CP1253";
-    case 1254:
-      return "CP1254";
-    case 1255:
-      return "CP1255";
-    case 1256:
-      return "CP1256";
-    case 1257:
-      return "CP1257";
-    case 1258:
-      return "CP1258";
-    case 10000:
-      return "MACINTOSH";
-    default:
-      return nullptr;
+  for (const auto& [number, name] : kConverterNames) {
+    if (number == codePage) return name;
   }
+  return nullptr;
 }
 
 // The upper half of a code page through GLib's converter, byte by byte; a byte the converter
@@ -87,13 +63,10 @@ std::optional<RtfCodePage> ConvertedTable(const char* name) {
 const RtfCodePage& RtfCodePages::Table(int codePage) {
   const char* name = ConverterName(codePage);
   if (name == nullptr) codePage = kRtfDefaultCodePage;
-  auto& table = tables_[codePage];
-  if (!table) {
-    std::optional<RtfCodePage> converted;
-    if (name != nullptr) converted = ConvertedTable(name);
-    table = std::make_unique<RtfCodePage>(converted ? *converted : Windows1252Table());
-  }
-  return *table;
+  if (const auto known = tables_.find(codePage); known != tables_.end()) return known->second;
+  std::optional<RtfCodePage> converted;
+  if (name != nullptr) converted = ConvertedTable(name);
+  return tables_.emplace(codePage, converted ? *converted : Windows1252Table()).first->second;
 }
 
 }  // namespace velmora

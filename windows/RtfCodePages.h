@@ -4,7 +4,6 @@
 
 #include <array>
 #include <map>
-#include <memory>
 
 namespace velmora {
 
@@ -21,7 +20,7 @@ class RtfCodePages {
   const RtfCodePage& Table(int codePage);
 
  private:
-  std::map<int, std::unique_ptr<RtfCodePage>> tables_;
+  std::map<int, RtfCodePage> tables_;  // a map's entries stay where they are
 };
 
 }  // namespace velmora

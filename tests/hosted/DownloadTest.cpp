@@ -1,20 +1,24 @@
 // Downloads with the real engine from a loopback server: a file the engine cannot show lands in
 // the download folder with the server's bytes under a safe name that takes no other file's
-// place, a transfer the server cuts off leaves nothing behind, and SaveImage names a picture
-// from its address and content type or says why it could not.
+// place, a transfer the server cuts off leaves nothing behind, SaveImage names a picture from
+// its address and content type or says why it could not, and "Save ... As" asks the control's
+// owner for the file and writes there what the owner answers.
 #include <gio/gio.h>
+#include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hosted/WebKitBrowserControl.h"
 #include "tests/hosted/WindowTest.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/TempFolder.h"
 
 namespace velmora {
@@ -174,6 +178,73 @@ TEST_F(DownloadTest, SaveImageNamesThePictureOrSaysWhyNot) {
   EXPECT_NE(outcomes[1].error.find("404"), std::string::npos) << outcomes[1].error;
   // The refused picture left no file, not even a temporary one.
   EXPECT_EQ(FilesIn(folder_.path()), std::vector<std::string>{"photo.png"});
+}
+
+// The owner's answers to "Save ... As", in turn: a file, or nothing for Cancel; given at once, or
+// once the main loop is idle (as the window answers).
+struct Answers {
+  std::vector<std::filesystem::path> proposed;
+  std::vector<std::optional<std::filesystem::path>> files;
+  bool later = false;
+
+  void Take(const std::filesystem::path& asked, const BrowserControl::SaveFileAnswer& answer) {
+    proposed.push_back(asked);
+    const std::optional<std::filesystem::path> file = files.at(proposed.size() - 1);
+    if (!later) {
+      answer(file);
+      return;
+    }
+    Glib::signal_idle().connect_once([answer, file] { answer(file); });
+  }
+};
+
+TEST_F(DownloadTest, SaveAsAsksTheOwnerAndWritesTheFileItChose) {
+  const std::string png = testing::FilledPicture(40, 30, 0x3366ccff, "png");
+  const std::string zip = Payload(40000);
+  server_.Serve("/img/photo", "image/png", png);
+  server_.Serve("/files/report.zip", "application/zip", zip);
+  server_.Serve("/page.html", "text/html",
+                "<img src=\"/img/photo\"><a href=files/report.zip>r</a>");
+  bool loaded = false;
+  control_->DownloadComplete.connect([&](const SharedSnapshot&) { loaded = true; });
+  control_->Navigate(server_.Url("/page.html"));
+  ASSERT_TRUE(RunUntil([&] { return loaded && !control_->LoadedPictures().empty(); }, "the page"));
+
+  Answers owner;
+  control_->SaveFileWanted.connect(
+      [&](const std::filesystem::path& asked, const BrowserControl::SaveFileAnswer& answer) {
+        owner.Take(asked, answer);
+      });
+  const std::filesystem::path kept = folder_.path() / "kept.png";
+  const std::filesystem::path mine = folder_.path() / "mine.zip";
+  testing::WriteFile(kept, "an older file the user agreed to replace");
+  owner.files = {kept, std::nullopt, mine, std::nullopt};
+  const std::string in = " in " + folder_.path().filename().string();
+
+  // A picture the page loaded: its bytes as the engine holds them, named after them, in the
+  // download folder; the file chosen is replaced whole.
+  control_->SaveAs(server_.Url("/img/photo"));
+  ASSERT_TRUE(RunUntil([&] { return outcome_ == "Saved kept.png" + in; }, "the picture"));
+  EXPECT_EQ(owner.proposed.at(0), downloads_ / "photo.png");
+  EXPECT_TRUE(std::filesystem::is_directory(downloads_)) << "made for the chooser";
+  EXPECT_EQ(ReadFile(kept), png);
+  EXPECT_EQ(server_.RequestCount("/img/photo"), 1) << "no second request";
+  // Cancelled: nothing is written, nothing said.
+  outcome_.clear();
+  control_->SaveAs(server_.Url("/img/photo"));
+  ASSERT_TRUE(RunUntil([&] { return owner.proposed.size() == 2; }, "the second question"));
+
+  // A link: downloaded into the file chosen, the answer coming later; or cancelled.
+  owner.later = true;
+  control_->SaveAs(server_.Url("/files/report.zip"));
+  ASSERT_TRUE(RunUntil([&] { return outcome_ == "Saved mine.zip" + in; }, "the link"));
+  EXPECT_EQ(owner.proposed.at(2), downloads_ / "report.zip");
+  EXPECT_EQ(ReadFile(mine), zip);
+  control_->SaveAs(server_.Url("/files/report.zip"));
+  ASSERT_TRUE(RunUntil([&] { return status_ == "Download of report.zip cancelled"; }, "cancel"));
+  EXPECT_EQ(FilesIn(folder_.path()),
+            (std::vector<std::string>{"Downloads", "kept.png", "mine.zip"}));
+  EXPECT_EQ(FilesIn(downloads_), std::vector<std::string>{}) << "no temporary file left";
 }
 
 }  // namespace

@@ -63,6 +63,11 @@ class FakeBrowserControl : public BrowserControl {
         PageSnapshot{current_.html, current_.url, current_.base, current_.images});
   }
 
+  std::vector<LoadedPicture> LoadedPictures(std::size_t from = 0) const override {
+    if (from >= loadedPictures.size()) return {};
+    return {loadedPictures.begin() + static_cast<std::ptrdiff_t>(from), loadedPictures.end()};
+  }
+
   // The bytes of `heldBytes`, at once.
   void HeldBytes(const std::string& url, std::function<void(const Bytes& bytes)> done) override {
     calls.push_back("HeldBytes " + url);
@@ -137,7 +142,8 @@ class FakeBrowserControl : public BrowserControl {
   std::vector<std::string> calls;        // every operation asked for, in order
   std::vector<std::string> navigations;  // the addresses of Navigate and Navigate2
   std::vector<Save> saves;
-  std::map<std::string, Bytes> heldBytes;  // the engine's bytes, by picture address
+  std::map<std::string, Bytes> heldBytes;     // the engine's bytes, by picture address
+  std::vector<LoadedPicture> loadedPictures;  // the engine's record of the page shown
 
  private:
   Gtk::EventBox widget_;  // stands where the page would be drawn
