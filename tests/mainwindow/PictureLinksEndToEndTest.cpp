@@ -5,7 +5,6 @@
 // names it, marked, in the default view (the engine's find) and in the generated views (the
 // line's anchor). Each outcome is photographed for the record.
 #include <gdkmm/pixbuf.h>
-#include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -27,6 +26,7 @@
 #include "tests/support/Pictures.h"
 #include "tests/support/RealPanes.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowSupport.h"
 
 namespace velmora {
 namespace {
@@ -76,31 +76,6 @@ bool Blank(const Glib::RefPtr<Gdk::Pixbuf>& photo, Gtk::Widget& widget) {
   return true;
 }
 
-// Clicks `button` in the view at a point of its own, with `modifiers`, as GDK delivers a click
-// from the X server.
-void ClickAt(Gtk::Widget& view, int x, int y, guint button, guint modifiers) {
-  GdkDevice* pointer =
-      gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-  // A view with a window of its own takes points of its own; else of its parent's window.
-  const auto allocation = view.get_allocation();
-  const int left = view.get_has_window() ? 0 : allocation.get_x();
-  const int top = view.get_has_window() ? 0 : allocation.get_y();
-  const guint held = button == GDK_BUTTON_MIDDLE ? GDK_BUTTON2_MASK : GDK_BUTTON1_MASK;
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(view.get_window()->gobj()));
-    event->button.send_event = FALSE;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.x = left + x;
-    event->button.y = top + y;
-    event->button.button = button;
-    event->button.state = modifiers | (type == GDK_BUTTON_RELEASE ? held : 0);
-    gdk_event_set_device(event, pointer);
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
-}
-
 class PictureLinksEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -114,9 +89,7 @@ class PictureLinksEndToEnd : public ::testing::Test {
                   testing::FilledPicture(16, 16, 0xc03030ff, "png"));
     server_.Serve("/harbour.html", "text/html; charset=utf-8", PageOfPictures());
 
-    Form1Parts parts;
-    testing::AddRealPanes(parts, panes_, PageScripts::kOff);
-    form_ = testing::ShowMainWindow(std::move(parts), panes_, finished_);
+    form_ = testing::ShowMainWindow(testing::RealParts(panes_), panes_, finished_);
     ASSERT_TRUE(
         RunUntil([this] { return finished_[0] >= 1 && finished_[1] >= 1 && finished_[2] >= 1; },
                  "the start page and its views"));
@@ -149,12 +122,6 @@ class PictureLinksEndToEnd : public ::testing::Test {
     return std::nullopt;
   }
 
-  static void Pause(unsigned milliseconds) {
-    bool later = false;
-    Glib::signal_timeout().connect_once([&later] { later = true; }, milliseconds);
-    RunUntil([&later] { return later; }, "a pause");
-  }
-
   // Asks the page in the source pane until its answer is `wanted` (a page cannot be asked from
   // inside a wait); the last answer.
   std::string AskUntil(const std::string& script, const std::string& wanted, const char* what) {
@@ -162,7 +129,7 @@ class PictureLinksEndToEnd : public ::testing::Test {
     for (int tries = 0; tries < 100; ++tries) {
       answer = EvaluateInPage(panes_[1]->View(), script);
       if (answer == wanted) return answer;
-      Pause(100);
+      testing::Settle(100);
     }
     ADD_FAILURE() << "waited for " << what << ": " << answer;
     return answer;
@@ -203,7 +170,7 @@ TEST_F(PictureLinksEndToEnd, ACtrlClickOnAPictureNameSelectsItInTheImagesTab) {
     const std::optional<std::size_t> entry = EntryNamed(click.name);
     ASSERT_TRUE(entry);
     // The pane placed below the tab's toolbar, its page laid out for that size.
-    Pause(300);
+    testing::Settle(300);
     AskUntil("String(innerHeight)", std::to_string(panes_[1]->Widget().get_allocated_height()),
              "the source pane's final size");
     // The link's centre, scrolled into view: where the user clicks.
@@ -217,7 +184,7 @@ TEST_F(PictureLinksEndToEnd, ACtrlClickOnAPictureNameSelectsItInTheImagesTab) {
     int x = 0;
     int y = 0;
     ASSERT_EQ(std::sscanf(at.c_str(), "%d %d", &x, &y), 2) << at;
-    ClickAt(panes_[1]->Widget(), x, y, click.button, click.modifiers);
+    testing::ClickAt(panes_[1]->Widget(), x, y, click.button, click.modifiers);
 
     if (!click.aside) {
       ASSERT_TRUE(

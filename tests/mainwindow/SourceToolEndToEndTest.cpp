@@ -3,7 +3,6 @@
 // script and the server's text (decoded with the page's charset) without a second request, and
 // Ctrl+U moves between the two. Each view is photographed for the record.
 #include <gdkmm/pixbuf.h>
-#include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -20,9 +19,9 @@
 #include "mainwindow/Form1.h"
 #include "tests/hosted/WindowTest.h"
 #include "tests/support/LoopbackServer.h"
-#include "tests/support/PressKey.h"
 #include "tests/support/RealPanes.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowSupport.h"
 
 namespace velmora {
 namespace {
@@ -50,9 +49,7 @@ class SourceToolEndToEnd : public ::testing::Test {
     LoadIdentity();
     server_.Serve("/scripted.html", "text/html; charset=iso-8859-1", kScriptedPage);
 
-    Form1Parts parts;
-    testing::AddRealPanes(parts, panes_, PageScripts::kOn);
-    form_ = testing::ShowMainWindow(std::move(parts), panes_, finished_);
+    form_ = testing::ShowMainWindow(testing::RealParts(panes_), panes_, finished_);
     ASSERT_TRUE(
         RunUntil([this] { return finished_[0] >= 1 && finished_[1] >= 1 && finished_[2] >= 1; },
                  "the start page and its gallery"));
@@ -112,7 +109,7 @@ TEST_F(SourceToolEndToEnd, AsShownAndAsServedShowTheirOwnTextsFromOneRequest) {
   EXPECT_NE(served.find("document.createElement('p')"), std::string::npos) << served;
   EXPECT_NE(served.find("Caf\xc3\xa9 menu"), std::string::npos) << "decoded as Latin-1";
   EXPECT_EQ(served.find("fromscript"), std::string::npos) << "not the element the script added";
-  EXPECT_NE(panes_[1]->Page()->bodyHtml.find("createElement"), std::string::npos);
+  EXPECT_NE(testing::ShownBody(*panes_[1]).find("createElement"), std::string::npos);
   Photograph(*form_, "velmora-source-as-served.png");
   EXPECT_EQ(server_.RequestCount("/scripted.html"), 1) << "no second request for the page";
 
@@ -237,9 +234,7 @@ TEST_F(SourceToolEndToEnd, ALargePageShowsInBlocksThatShowAndCopyWhatSourceHtmDo
                            ("file://" + Work("shown.htm").string() + "#5000").c_str());
   std::string inSight;
   for (int tries = 0; tries < 50 && inSight != "true"; ++tries) {
-    bool waited = false;
-    Glib::signal_timeout().connect_once([&waited] { waited = true; }, 100);
-    RunUntil([&waited] { return waited; }, "a moment");
+    testing::Settle(100);
     inSight = testing::EvaluateInPage(
         panes_[1]->View(),
         "(() => { const y = document.getElementById('5000').getBoundingClientRect().top;"

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gdkmm/pixbuf.h>
-#include <glibmm/main.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,24 +13,28 @@
 
 #include "hosted/WebKitBrowserControl.h"
 #include "mainwindow/Form1.h"
+#include "startup/ProgramParts.h"
 #include "tests/hosted/WindowTest.h"
+#include "tests/support/WindowSupport.h"
 
 namespace velmora::testing {
 
-// Puts into `parts` the panes as the program makes them, the Source Code and Images panes
-// related to the browsing pane (`generated`: whether they run page scripts), and the work files
-// in the sandbox folder; `panes` gets the three controls.
-inline void AddRealPanes(Form1Parts& parts, std::array<WebKitBrowserControl*, 3>& panes,
-                         PageScripts generated) {
-  auto pane0 = std::make_unique<WebKitBrowserControl>(SharedEngine());
-  auto pane1 = std::make_unique<WebKitBrowserControl>(SharedEngine(), pane0.get(), generated);
-  auto pane2 = std::make_unique<WebKitBrowserControl>(SharedEngine(), pane0.get(), generated);
-  panes = {pane0.get(), pane1.get(), pane2.get()};
-  parts.panes = {std::move(pane0), std::move(pane1), std::move(pane2)};
-  parts.workFiles = WorkFiles(SandboxFolder());
+// The main window's parts as the program makes them (MakeMainWindowParts), on the shared engine
+// with the work files in the sandbox folder; `panes` gets the three controls.
+inline Form1Parts RealParts(std::array<WebKitBrowserControl*, 3>& panes) {
+  Form1Parts parts = MakeMainWindowParts(SharedEngine(), SandboxFolder(), "");
+  for (std::size_t i = 0; i < panes.size(); ++i) {
+    panes[i] = static_cast<WebKitBrowserControl*>(parts.panes[i].get());
+  }
+  return parts;
 }
 
-// Makes the window of `parts` (with the panes of AddRealPanes), counts in `finished` the loads
+// The markup of the body a pane shows, asked from the page (panes 1 and 2 do not read theirs).
+inline std::string ShownBody(WebKitBrowserControl& pane) {
+  return EvaluateInPage(pane.View(), "document.body.innerHTML");
+}
+
+// Makes the window of `parts` (with the panes of RealParts), counts in `finished` the loads
 // each pane finishes, loads it and shows it.
 inline std::unique_ptr<Form1> ShowMainWindow(Form1Parts parts,
                                              const std::array<WebKitBrowserControl*, 3>& panes,
@@ -51,9 +54,7 @@ inline Glib::RefPtr<Gdk::Pixbuf> Photograph(Gtk::Window& window, const std::stri
   // The pointer out of the way: no tooltip over what is photographed.
   gdk_device_warp(gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())),
                   gdk_screen_get_default(), 0, 0);
-  bool painted = false;
-  Glib::signal_timeout().connect_once([&painted] { painted = true; }, 700);
-  RunUntil([&painted] { return painted; }, "the window to paint");
+  Settle(700);
   // From the screen, as it shows the window and every window inside it.
   int x = 0;
   int y = 0;
