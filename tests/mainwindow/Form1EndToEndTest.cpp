@@ -9,7 +9,6 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -32,7 +31,6 @@ namespace {
 using testing::PressKey;
 
 using testing::EvaluateInPage;
-using testing::LoopbackServer;
 using testing::ReadFile;
 using testing::RunUntil;
 
@@ -82,38 +80,23 @@ constexpr const char* kSelectionOffset =
     " before.selectNodeContents(document.body); before.setEnd(r.startContainer, r.startOffset);"
     " return before.toString().length; })()";
 
-class Form1EndToEnd : public ::testing::Test {
+class Form1EndToEnd : public testing::RealMainWindowTest {
  protected:
   void SetUp() override {
     if (!testing::DisplayAvailable()) GTEST_SKIP() << "no display";
-    LoadIdentity();
     server_.Serve("/page.html", "text/html; charset=utf-8", kPage);
     for (const char* picture : {"/pics/boat.png", "/pics/big.png", "/pics/thumb.png",
                                 "/pics/lazy.png", "/pics/placeholder.png"}) {
       server_.Serve(picture, "image/png", kPng);
     }
 
-    Form1Parts parts = testing::RealParts(panes_);
-    auto dialog = std::make_unique<FolderDialog>();
-    dialog_ = dialog.get();
-    parts.fileDialog = std::move(dialog);
-    parts.downloadFolder = downloads_.path();
-    parts.seams = &settings_;
-    form_ = testing::ShowMainWindow(std::move(parts), panes_, finished_);
-    // The start page, then its two views.
-    ASSERT_TRUE(RunUntil([this] { return finished_[0] >= 1 && finished_[2] >= 1; },
-                         "the start page and its gallery"));
-  }
-
-  void TearDown() override {
-    if (form_) form_->hide();
-    form_.reset();
-  }
-
-  // Waits until pane `i` has finished `count` more pages.
-  bool WaitForPane(int i, int more, std::string_view what) {
-    const int target = finished_[i] + more;
-    return RunUntil([this, i, target] { return finished_[i] >= target; }, what);
+    ASSERT_NO_FATAL_FAILURE(ShowWindow([this](Form1Parts& parts) {
+      auto dialog = std::make_unique<FolderDialog>();
+      dialog_ = dialog.get();
+      parts.fileDialog = std::move(dialog);
+      parts.downloadFolder = downloads_.path();
+      parts.seams = &settings_;
+    }));
   }
 
   std::string Folder() const { return testing::SandboxFolder().string(); }
@@ -132,13 +115,9 @@ class Form1EndToEnd : public ::testing::Test {
         "the page and its views"));
   }
 
-  LoopbackServer server_;
   testing::TempFolder downloads_;
   testing::MemorySettings settings_;  // the window's choices, kept for the run
   FolderDialog* dialog_ = nullptr;
-  std::unique_ptr<Form1> form_;
-  std::array<WebKitBrowserControl*, 3> panes_{};
-  std::array<int, 3> finished_{};
 };
 
 TEST_F(Form1EndToEnd, APageGoesTheWholeRoad) {

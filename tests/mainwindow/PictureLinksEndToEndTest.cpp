@@ -9,16 +9,13 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "common/modIdentity.h"
 #include "hosted/WebKitBrowserControl.h"
 #include "mainwindow/Form1.h"
 #include "tests/hosted/WindowTest.h"
@@ -32,7 +29,6 @@ namespace velmora {
 namespace {
 
 using testing::EvaluateInPage;
-using testing::LoopbackServer;
 using testing::Photograph;
 using testing::RunUntil;
 
@@ -76,11 +72,10 @@ bool Blank(const Glib::RefPtr<Gdk::Pixbuf>& photo, Gtk::Widget& widget) {
   return true;
 }
 
-class PictureLinksEndToEnd : public ::testing::Test {
+class PictureLinksEndToEnd : public testing::RealMainWindowTest {
  protected:
   void SetUp() override {
     if (!testing::DisplayAvailable()) GTEST_SKIP() << "no display";
-    LoadIdentity();
     for (int n = 0; n < kPictures; ++n) {
       server_.Serve("/pics/" + PictureName(n), "image/png",
                     testing::FilledPicture(90, 60, 0x204060ffu + (n << 16), "png"));
@@ -89,10 +84,7 @@ class PictureLinksEndToEnd : public ::testing::Test {
                   testing::FilledPicture(16, 16, 0xc03030ff, "png"));
     server_.Serve("/harbour.html", "text/html; charset=utf-8", PageOfPictures());
 
-    form_ = testing::ShowMainWindow(testing::RealParts(panes_), panes_, finished_);
-    ASSERT_TRUE(
-        RunUntil([this] { return finished_[0] >= 1 && finished_[1] >= 1 && finished_[2] >= 1; },
-                 "the start page and its views"));
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
     form_->txtUrl.set_text(server_.Url("/harbour.html"));
     const int sources = finished_[1];
     form_->cmdGo_Click();
@@ -102,11 +94,6 @@ class PictureLinksEndToEnd : public ::testing::Test {
                  finished_[1] > sources && panes_[1]->LocationURL() == SourceUri("source.htm");
         },
         "the page of pictures and its source"));
-  }
-
-  void TearDown() override {
-    if (form_) form_->hide();
-    form_.reset();
   }
 
   static std::string SourceUri(const char* file) {
@@ -145,11 +132,6 @@ class PictureLinksEndToEnd : public ::testing::Test {
       " return s.toString() + ' link ' + [...document.links].filter("
       "l => l.textContent == s.toString()).indexOf(a) + (seen ? ' seen' : '');"
       " })()";
-
-  LoopbackServer server_;
-  std::unique_ptr<Form1> form_;
-  std::array<WebKitBrowserControl*, 3> panes_{};
-  std::array<int, 3> finished_{};
 };
 
 TEST_F(PictureLinksEndToEnd, ACtrlClickOnAPictureNameSelectsItInTheImagesTab) {

@@ -7,14 +7,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <array>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "common/modIdentity.h"
 #include "hosted/WebKitBrowserControl.h"
 #include "mainwindow/Form1.h"
 #include "tests/hosted/WindowTest.h"
@@ -28,7 +25,6 @@ namespace {
 
 using testing::PressKey;
 
-using testing::LoopbackServer;
 using testing::Photograph;
 using testing::ReadFile;
 using testing::RunUntil;
@@ -42,22 +38,12 @@ const std::string kScriptedPage =
     " p.textContent = 'Added later'; document.body.appendChild(p);</script>\n"
     "</body></html>\n";
 
-class SourceToolEndToEnd : public ::testing::Test {
+class SourceToolEndToEnd : public testing::RealMainWindowTest {
  protected:
   void SetUp() override {
     if (!testing::DisplayAvailable()) GTEST_SKIP() << "no display";
-    LoadIdentity();
     server_.Serve("/scripted.html", "text/html; charset=iso-8859-1", kScriptedPage);
-
-    form_ = testing::ShowMainWindow(testing::RealParts(panes_), panes_, finished_);
-    ASSERT_TRUE(
-        RunUntil([this] { return finished_[0] >= 1 && finished_[1] >= 1 && finished_[2] >= 1; },
-                 "the start page and its gallery"));
-  }
-
-  void TearDown() override {
-    if (form_) form_->hide();
-    form_.reset();
+    ShowWindow();
   }
 
   std::filesystem::path Work(const char* name) const { return testing::SandboxFolder() / name; }
@@ -70,11 +56,6 @@ class SourceToolEndToEnd : public ::testing::Test {
         },
         file.filename().string());
   }
-
-  LoopbackServer server_;
-  std::unique_ptr<Form1> form_;
-  std::array<WebKitBrowserControl*, 3> panes_{};
-  std::array<int, 3> finished_{};
 };
 
 TEST_F(SourceToolEndToEnd, AsShownAndAsServedShowTheirOwnTextsFromOneRequest) {

@@ -1,5 +1,5 @@
-// The main window with its three panes on the window tests' shared engine, for the tests that run
-// it with real WebKit panes against a loopback server, and its photographs for the record.
+// The main window as the program makes it, on the window tests' shared engine, for the tests that
+// run it with real WebKit panes against a loopback server, and its photographs for the record.
 #pragma once
 
 #include <gdkmm/pixbuf.h>
@@ -7,46 +7,67 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "common/modIdentity.h"
 #include "hosted/WebKitBrowserControl.h"
 #include "mainwindow/Form1.h"
 #include "startup/ProgramParts.h"
 #include "tests/hosted/WindowTest.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/WindowSupport.h"
 
 namespace velmora::testing {
-
-// The main window's parts as the program makes them (MakeMainWindowParts), on the shared engine
-// with the work files in the sandbox folder; `panes` gets the three controls.
-inline Form1Parts RealParts(std::array<WebKitBrowserControl*, 3>& panes) {
-  Form1Parts parts = MakeMainWindowParts(SharedEngine(), SandboxFolder(), "");
-  for (std::size_t i = 0; i < panes.size(); ++i) {
-    panes[i] = static_cast<WebKitBrowserControl*>(parts.panes[i].get());
-  }
-  return parts;
-}
 
 // The markup of the body a pane shows, asked from the page (panes 1 and 2 do not read theirs).
 inline std::string ShownBody(WebKitBrowserControl& pane) {
   return EvaluateInPage(pane.View(), "document.body.innerHTML");
 }
 
-// Makes the window of `parts` (with the panes of RealParts), counts in `finished` the loads
-// each pane finishes, loads it and shows it.
-inline std::unique_ptr<Form1> ShowMainWindow(Form1Parts parts,
-                                             const std::array<WebKitBrowserControl*, 3>& panes,
-                                             std::array<int, 3>& finished) {
-  auto form = std::make_unique<Form1>(std::move(parts));
-  for (std::size_t i = 0; i < panes.size(); ++i) {
-    panes[i]->DownloadComplete.connect([&finished, i](const SharedSnapshot&) { ++finished[i]; });
+// A test of the main window as the program makes it (MakeMainWindowParts), on the shared engine
+// with the work files in the sandbox folder, against the loopback server `server_`.
+class RealMainWindowTest : public ::testing::Test {
+ protected:
+  // Makes the window (`configure` adds to its parts), counts the loads each pane finishes, loads
+  // and shows it, and waits for the start page and its two views.
+  void ShowWindow(const std::function<void(Form1Parts&)>& configure = {}) {
+    LoadIdentity();
+    Form1Parts parts = MakeMainWindowParts(SharedEngine(), SandboxFolder(), "");
+    for (std::size_t i = 0; i < panes_.size(); ++i) {
+      panes_[i] = static_cast<WebKitBrowserControl*>(parts.panes[i].get());
+    }
+    if (configure) configure(parts);
+    form_ = std::make_unique<Form1>(std::move(parts));
+    for (std::size_t i = 0; i < panes_.size(); ++i) {
+      panes_[i]->DownloadComplete.connect([this, i](const SharedSnapshot&) { ++finished_[i]; });
+    }
+    form_->Form_Load();
+    form_->show();
+    ASSERT_TRUE(
+        RunUntil([this] { return finished_[0] >= 1 && finished_[1] >= 1 && finished_[2] >= 1; },
+                 "the start page and its views"));
   }
-  form->Form_Load();
-  form->show();
-  return form;
-}
+
+  void TearDown() override {
+    if (form_) form_->hide();
+    form_.reset();
+  }
+
+  // Waits until pane `i` has finished `more` more pages.
+  bool WaitForPane(std::size_t i, int more, std::string_view what) {
+    const int target = finished_[i] + more;
+    return RunUntil([this, i, target] { return finished_[i] >= target; }, what);
+  }
+
+  LoopbackServer server_;
+  std::unique_ptr<Form1> form_;
+  std::array<WebKitBrowserControl*, 3> panes_{};
+  std::array<int, 3> finished_{};
+};
 
 // Saves what the window shows on the screen as a PNG in the temporary folder and names it on the
 // output.
