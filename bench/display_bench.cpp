@@ -39,6 +39,7 @@
 #include "bench/PageGenerator.h"
 #include "hosted/BrowserEngine.h"
 #include "hosted/WebKitBrowserControl.h"
+#include "tests/support/WindowSupport.h"
 
 namespace {
 
@@ -132,10 +133,10 @@ class Bench {
     Figures figures;
     // The screen once loaded, for the threshold: measured by a first load of the same file.
     Load("file://" + file.string());
-    Settle();
+    velmora::testing::Settle(1500);  // the engine paints what it has loaded
     const int finalRows = Grab(pane_).InkedRowCount();
     Load("about:blank");
-    Settle();
+    velmora::testing::Settle(1500);
 
     finished_ = false;
     Clock::time_point lastTick = Clock::now();
@@ -216,18 +217,7 @@ class Bench {
   void Load(const std::string& uri) {
     finished_ = false;
     webkit_web_view_load_uri(source_->View(), uri.c_str());
-    const Clock::time_point start = Clock::now();
-    while (!finished_ && MsSince(start) < kTimeoutSeconds * 1000.0) {
-      g_main_context_iteration(nullptr, TRUE);
-    }
-  }
-  // Lets the engine paint what it has loaded.
-  void Settle() {
-    const Clock::time_point start = Clock::now();
-    while (MsSince(start) < 1500) {
-      g_main_context_iteration(nullptr, FALSE);
-      g_usleep(2000);
-    }
+    velmora::testing::Await([this] { return finished_; }, std::chrono::seconds(kTimeoutSeconds));
   }
 
   velmora::BrowserEngine engine_;

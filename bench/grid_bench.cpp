@@ -18,6 +18,7 @@
 
 #include "support/ImagesToolWindow.h"
 #include "support/Pictures.h"
+#include "support/WindowSupport.h"
 
 namespace {
 
@@ -49,12 +50,8 @@ std::string Jpeg(int width, int height) {
 
 // Runs the main loop until the grid has laid out what it shows and nothing else is pending.
 void Settle(velmora::ImagesTool& tool) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-    if (tool.grid.ShownCount() == 0 || tool.grid.LaidOut()) return;
-    g_main_context_iteration(nullptr, TRUE);
-  }
+  velmora::testing::Await([&tool] { return tool.grid.ShownCount() == 0 || tool.grid.LaidOut(); });
+  velmora::testing::Settle(0);
 }
 
 class Page {

@@ -20,6 +20,7 @@
 
 #include "hosted/BrowserEngine.h"
 #include "hosted/PageRead.h"
+#include "tests/support/WindowSupport.h"
 
 namespace {
 
@@ -138,10 +139,7 @@ class PageReads {
 
  private:
   static bool Wait(const bool& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done && std::chrono::steady_clock::now() < deadline)
-      g_main_context_iteration(nullptr, TRUE);
-    return done;
+    return velmora::testing::Await([&done] { return done; }, std::chrono::seconds(60));
   }
 
   velmora::BrowserEngine engine_;

@@ -3,7 +3,6 @@
 // in one run (medians and their ratio; goal: at most 1.02); and the record's own memory once it
 // holds the 10,000 pictures of another page (goal: at most 10 MB). Needs a display:
 // "bench/run-bench.sh record" runs it on a virtual one.
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 
@@ -19,6 +18,7 @@
 
 #include "hosted/BrowserEngine.h"
 #include "hosted/WebKitBrowserControl.h"
+#include "tests/support/WindowSupport.h"
 
 namespace {
 
@@ -32,24 +32,14 @@ std::filesystem::path WritePage(const std::filesystem::path& folder, int count) 
   std::string page = "<!DOCTYPE html><html><body>";
   for (int i = 0; i < count; ++i) {
     const std::string name = "p/" + std::to_string(i) + ".png";
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 8 + i % 64, 8 + i / 64 % 64);
-    gdk_pixbuf_fill(pixbuf, 0x204080ffu + static_cast<guint32>(i) * 256u);
-    gdk_pixbuf_save(pixbuf, (folder / name).c_str(), "png", nullptr, nullptr);
-    g_object_unref(pixbuf);
+    std::ofstream(folder / name, std::ios::binary) << velmora::testing::FilledPicture(
+        8 + i % 64, 8 + i / 64 % 64, 0x204080ffu + static_cast<guint32>(i) * 256u, "png");
     page += "<img src=\"" + name + "\">";
   }
   page += "</body></html>";
   const std::filesystem::path file = folder / "page.html";
   std::ofstream(file) << page;
   return file;
-}
-
-bool Wait(const std::function<bool()>& done, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, TRUE);
-  }
-  return done();
 }
 
 // A browser control in a window that is never shown, as velmora-analyze --live has one.
@@ -73,7 +63,7 @@ struct Pane {
         [&](const velmora::SharedSnapshot&) { read = !control->PageStillLoading(); });
     const auto start = std::chrono::steady_clock::now();
     control->Navigate2(file.string());
-    const bool ok = Wait([&] { return read; }, 60);
+    const bool ok = velmora::testing::Await([&] { return read; }, std::chrono::seconds(60));
     c.disconnect();
     return ok ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
               : -1;
@@ -129,7 +119,7 @@ int main(int argc, char** argv) {
     if (big.Load(tenThousand) < 0) return 1;
     const velmora::PictureRecord& record = *big.control->Pictures();
     std::size_t seen = 0;
-    Wait(
+    velmora::testing::Await(
         [&] {
           const bool quiet = record.Count() == seen;
           seen = record.Count();
@@ -137,7 +127,7 @@ int main(int argc, char** argv) {
           g_usleep(quiet ? 200000 : 0);
           return false;
         },
-        120);
+        std::chrono::seconds(120));
     const double mb = static_cast<double>(record.OwnBytes()) / (1 << 20);
     std::printf(
         "10,000 pictures: the record holds %zu, its own memory %.2f MB (goal <= %.0f MB) %s\n",

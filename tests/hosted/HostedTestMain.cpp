@@ -1,5 +1,5 @@
 // The set-up of the hosted tests' program: GTK once, the shared engine and its sandbox folder,
-// and the main-loop wait with its watchdog.
+// and the main-loop wait whose watchdog fails the test.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
@@ -10,6 +10,7 @@
 
 #include "tests/hosted/WindowTest.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowSupport.h"
 
 namespace velmora::testing {
 
@@ -47,40 +48,6 @@ class HostedEnvironment : public ::testing::Environment {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new HostedEnvironment);
 
-// A main-loop source that is ready as soon as the awaited condition holds. Its prepare step runs
-// on every turn of the loop, so the condition is looked at after every event handled.
-struct ConditionSource {
-  GSource source;
-  const std::function<bool()>* done;
-  GMainLoop* loop;
-};
-
-gboolean ConditionPrepare(GSource* source, gint* timeout) {
-  *timeout = -1;
-  auto* self = reinterpret_cast<ConditionSource*>(source);
-  return (*self->done)();
-}
-
-gboolean ConditionDispatch(GSource* source, GSourceFunc, gpointer) {
-  g_main_loop_quit(reinterpret_cast<ConditionSource*>(source)->loop);
-  return G_SOURCE_CONTINUE;
-}
-
-GSourceFuncs kConditionFuncs{ConditionPrepare, nullptr, ConditionDispatch,
-                             nullptr,          nullptr, nullptr};
-
-struct Watchdog {
-  GMainLoop* loop;
-  bool fired;
-};
-
-gboolean OnWatchdog(gpointer data) {
-  auto* watchdog = static_cast<Watchdog*>(data);
-  watchdog->fired = true;
-  g_main_loop_quit(watchdog->loop);
-  return G_SOURCE_REMOVE;
-}
-
 }  // namespace
 
 bool DisplayAvailable() {
@@ -100,26 +67,9 @@ std::filesystem::path AssetsFolder() {
 }
 
 bool RunUntil(const std::function<bool()>& done, std::string_view what) {
-  if (done()) return true;
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  Watchdog watchdog{loop, false};
-  const guint watchdogId = g_timeout_add_seconds(kWatchdogSeconds, OnWatchdog, &watchdog);
-  GSource* condition = g_source_new(&kConditionFuncs, sizeof(ConditionSource));
-  reinterpret_cast<ConditionSource*>(condition)->done = &done;
-  reinterpret_cast<ConditionSource*>(condition)->loop = loop;
-  g_source_attach(condition, nullptr);
-
-  g_main_loop_run(loop);
-
-  g_source_destroy(condition);
-  g_source_unref(condition);
-  if (!watchdog.fired) g_source_remove(watchdogId);
-  g_main_loop_unref(loop);
-  if (watchdog.fired) {
-    ADD_FAILURE() << "watchdog: waited " << kWatchdogSeconds << " s for " << what;
-    return false;
-  }
-  return true;
+  if (Await(done)) return true;
+  ADD_FAILURE() << "watchdog: waited " << kWatchdog.count() << " s for " << what;
+  return false;
 }
 
 // Runs a script in the page's own world and returns its result as text.

@@ -2,7 +2,6 @@
 // (on a display of its own when the test has none), chooses its pictures by size, orders them by
 // area and saves them under a pattern's names, byte for byte as served, without asking the server
 // for them again.
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -14,25 +13,15 @@
 
 #include "tests/hosted/WindowTest.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/TempFolder.h"
 
 namespace velmora {
 namespace {
 
 using testing::LoopbackServer;
+using testing::Png;
 using testing::RunUntil;
-
-std::string Png(int width, int height) {
-  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
-  gdk_pixbuf_fill(pixbuf, 0x808020ffu);
-  gchar* buffer = nullptr;
-  gsize size = 0;
-  gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr);
-  g_object_unref(pixbuf);
-  std::string bytes(buffer, size);
-  g_free(buffer);
-  return bytes;
-}
 
 TEST(LiveAnalyze, SavesThePicturesItChoseFromTheEnginesBytes) {
   LoopbackServer server;

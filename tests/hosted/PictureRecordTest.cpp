@@ -3,15 +3,12 @@
 // page has — image tags, a pseudo-element, `content: url()`, list and border images, frames of
 // both origins, a shadow root, an <object>, a picture a script adds later — each known once, by
 // kind, type, size and bytes; saving them makes no second request.
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <gtkmm/fixed.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,34 +18,20 @@
 #include "hosted/WebKitBrowserControl.h"
 #include "tests/hosted/WindowTest.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/TempFolder.h"
 
 namespace velmora {
 namespace {
 
+using testing::FilledPicture;
 using testing::LoopbackServer;
+using testing::Png;
+using testing::ReadFile;
 using testing::RunUntil;
 using testing::SharedEngine;
 
 constexpr const char* kHtml = "text/html; charset=utf-8";
-
-// A picture of this size in this format ("png", "jpeg", "webp"), made by gdk-pixbuf.
-std::string Picture(int width, int height, const char* format) {
-  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
-  gdk_pixbuf_fill(pixbuf, 0x3366ccff);
-  gchar* buffer = nullptr;
-  gsize size = 0;
-  const bool saved = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, format, nullptr, nullptr);
-  g_object_unref(pixbuf);
-  std::string bytes = saved ? std::string(buffer, size) : std::string();
-  g_free(buffer);
-  return bytes;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class PictureRecordTest : public ::testing::Test {
  protected:
@@ -97,16 +80,16 @@ TEST_F(PictureRecordTest, KnowsEveryPictureOfATwoOriginSiteByKindTypeSizeAndByte
       {"/inframe.png", 19, ImageKind::Frame, server.Url("/frame.html")},
       {"/late.png", 21, ImageKind::Img, ""},
   };
-  for (const Case& c : cases) server.Serve(c.path, "image/png", Picture(c.width, 9, "png"));
+  for (const Case& c : cases) server.Serve(c.path, "image/png", Png(c.width, 9));
   // Another origin's frame, with its own picture.
-  server.Serve("/xframe.png", "image/png", Picture(20, 9, "png"));
+  server.Serve("/xframe.png", "image/png", Png(20, 9));
   server.Serve("/xframe.html", kHtml, "<body><img src=\"/xframe.png\"></body>");
   server.Serve("/frame.html", kHtml, "<body><img src=\"/inframe.png\"></body>");
   // A WebP sent under a JPEG's name and type.
-  const std::string webp = Picture(22, 9, "webp");
+  const std::string webp = FilledPicture(22, 9, 0x3366ccff, "webp");
   ASSERT_FALSE(webp.empty()) << "gdk-pixbuf cannot write WebP (webp-pixbuf-loader)";
   server.Serve("/photo.jpg", "image/jpeg", webp);
-  server.Serve("/icon.png", "image/png", Picture(16, 16, "png"));
+  server.Serve("/icon.png", "image/png", Png(16, 16));
   server.Serve("/site.html", kHtml,
                "<!DOCTYPE html><html><head><link rel=\"icon\" href=\"/icon.png\"><style>"
                ".gen::before { content: url(/before.png); }"
@@ -187,7 +170,7 @@ TEST_F(PictureRecordTest, KnowsEveryPictureOfATwoOriginSiteByKindTypeSizeAndByte
   page.loadedPictures = control.LoadedPictures();
   const SharedAnalysis analysedPage = AnalyzePage(page, WorkFiles(work.path()));
   const AnalysedPage& analysed = *analysedPage;
-  const std::string gallery = velmora::testing::ReadFile(analysed.gallery);
+  const std::string gallery = ReadFile(analysed.gallery);
   std::vector<std::string> everyPicture = {other + "/xframe.png", server.Url("/photo.jpg"),
                                            server.Url("/icon.png")};
   for (const Case& c : cases) everyPicture.push_back(server.Url(c.path));
@@ -216,7 +199,7 @@ TEST_F(PictureRecordTest, KnowsEveryPictureOfATwoOriginSiteByKindTypeSizeAndByte
 
 TEST_F(PictureRecordTest, APictureThatNeedsThePageAsRefererIsSavedFromWhatTheEngineHolds) {
   LoopbackServer server;
-  const std::string png = Picture(30, 20, "png");
+  const std::string png = Png(30, 20);
   server.Serve("/guarded.png", "image/png", png);
   server.RequireHeader("/guarded.png", "Referer");
   server.Serve("/guarded.html", kHtml, "<body><img src=\"/guarded.png\"></body>");
@@ -241,7 +224,7 @@ TEST_F(PictureRecordTest, APictureThatNeedsThePageAsRefererIsSavedFromWhatTheEng
 
 TEST_F(PictureRecordTest, APageThatNeverFinishesIsAnalysedWhileItLoads) {
   LoopbackServer server;
-  server.Serve("/stuck.png", "image/png", Picture(5, 5, "png"));
+  server.Serve("/stuck.png", "image/png", Png(5, 5));
   server.Hold("/stuck.png");
   server.Serve("/stuck.html", kHtml, "<body><p>text</p><img src=\"/stuck.png\"></body>");
   WebKitBrowserControl control(SharedEngine());

@@ -28,12 +28,15 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowSupport.h"
 
 namespace velmora {
 namespace {
 
+using testing::ClickAt;
 using testing::EvaluateInPage;
 using testing::LoopbackServer;
+using testing::Png;
 using testing::RunUntil;
 using testing::SharedEngine;
 
@@ -671,28 +674,6 @@ TEST_F(BrowserControlTest, TheLinkUnderThePointerIsReported) {
                "the status text to clear"));
 }
 
-// Sends the view a click of the first mouse button at (x, y) in its own coordinates, as GDK
-// delivers one from the X server.
-void ClickAt(Gtk::Widget& widget, double x, double y) {
-  GdkWindow* window = widget.get_window()->gobj();
-  GdkDevice* pointer =
-      gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-  const auto allocation = widget.get_allocation();
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(window));
-    event->button.send_event = FALSE;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.x = allocation.get_x() + x;
-    event->button.y = allocation.get_y() + y;
-    event->button.button = 1;
-    event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
-    gdk_event_set_device(event, pointer);
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
-}
-
 // A link that asks for a new window opens in the same pane when the user clicks it; a window a
 // script opens on its own is not made, and the page stays.
 TEST_F(BrowserControlTest, ALinkForANewWindowOpensInThePane) {
@@ -754,19 +735,6 @@ TEST_F(BrowserControlTest, DestroyedWhileReadingThePage) {
   ASSERT_TRUE(RunUntil([&] { return watch.destroyed && watch.viewFinalized; },
                        "the control and its view to go"));
   EXPECT_FALSE(completed);
-}
-
-// A PNG picture of the given size.
-std::string Png(int width, int height) {
-  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
-  gdk_pixbuf_fill(pixbuf, 0x3366CCFF);
-  gchar* bytes = nullptr;
-  gsize size = 0;
-  gdk_pixbuf_save_to_buffer(pixbuf, &bytes, &size, "png", nullptr, nullptr);
-  std::string out(bytes, size);
-  g_free(bytes);
-  g_object_unref(pixbuf);
-  return out;
 }
 
 // The news page of the census tests, served with its style sheet and pictures: the live document

@@ -15,8 +15,6 @@ typedef struct _WebKitWebView WebKitWebView;
 
 namespace velmora::testing {
 
-inline constexpr unsigned kWatchdogSeconds = 30;
-
 // False when GTK found no display: the window tests skip themselves.
 bool DisplayAvailable();
 
@@ -30,8 +28,8 @@ const std::filesystem::path& SandboxFolder();
 // The program's assets folder as built (start page and pictures).
 std::filesystem::path AssetsFolder();
 
-// Runs the main loop (a new GMainLoop) until `done()` holds. After kWatchdogSeconds the test
-// fails with a message naming `what`, and this returns false.
+// Awaits `done()`; after the watchdog's time the test fails with a message naming `what`, and
+// this returns false.
 bool RunUntil(const std::function<bool()>& done, std::string_view what);
 
 // Runs a script in the page's own world and returns its result as text ("(no answer)" after

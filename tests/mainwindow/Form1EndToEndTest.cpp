@@ -4,13 +4,11 @@
 // gallery's pictures, the find bar moves through the Source Code pane, and a key reaches the
 // page before the window's shortcuts. Every wait has a watchdog: a lost web process means the
 // awaited page never finishes.
-#include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -19,15 +17,13 @@
 
 #include "common/modIdentity.h"
 #include "hosted/SkinControl.h"
-#include "hosted/WebKitBrowserControl.h"
-#include "mainwindow/Form1.h"
 #include "skin/modSkin.h"
 #include "tests/hosted/WindowTest.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/MemorySettings.h"
-#include "tests/support/Pictures.h"
-#include "tests/support/PressKey.h"
+#include "tests/support/RealPanes.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowSupport.h"
 
 namespace velmora {
 namespace {
@@ -35,17 +31,10 @@ namespace {
 using testing::PressKey;
 
 using testing::EvaluateInPage;
-using testing::LoopbackServer;
 using testing::ReadFile;
 using testing::RunUntil;
 
-// A 1 x 1 PNG.
-const std::string kPng(
-    "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89\0\0\0\r"
-    "IDATx\x9c"
-    "c\xf8\xcf\xc0\xf0\x1f\0\x05\0\x01\xff\x89\x99=\x1d\0\0\0\0IEND\xae"
-    "B`\x82",
-    70);
+const std::string kPng = testing::Png(1, 1);
 
 constexpr const char* kPage =
     "<!DOCTYPE html><html><head><title>Harbour</title></head><body>\n"
@@ -91,49 +80,23 @@ constexpr const char* kSelectionOffset =
     " before.selectNodeContents(document.body); before.setEnd(r.startContainer, r.startOffset);"
     " return before.toString().length; })()";
 
-class Form1EndToEnd : public ::testing::Test {
+class Form1EndToEnd : public testing::RealMainWindowTest {
  protected:
   void SetUp() override {
     if (!testing::DisplayAvailable()) GTEST_SKIP() << "no display";
-    LoadIdentity();
     server_.Serve("/page.html", "text/html; charset=utf-8", kPage);
     for (const char* picture : {"/pics/boat.png", "/pics/big.png", "/pics/thumb.png",
                                 "/pics/lazy.png", "/pics/placeholder.png"}) {
       server_.Serve(picture, "image/png", kPng);
     }
 
-    Form1Parts parts;
-    auto pane0 = std::make_unique<WebKitBrowserControl>(testing::SharedEngine());
-    auto pane1 = std::make_unique<WebKitBrowserControl>(testing::SharedEngine(), pane0.get());
-    auto pane2 = std::make_unique<WebKitBrowserControl>(testing::SharedEngine(), pane0.get());
-    panes_ = {pane0.get(), pane1.get(), pane2.get()};
-    parts.panes = {std::move(pane0), std::move(pane1), std::move(pane2)};
-    parts.workFiles = WorkFiles(testing::SandboxFolder());
-    auto dialog = std::make_unique<FolderDialog>();
-    dialog_ = dialog.get();
-    parts.fileDialog = std::move(dialog);
-    parts.downloadFolder = downloads_.path();
-    parts.seams = &settings_;
-    form_ = std::make_unique<Form1>(std::move(parts));
-    for (int i = 0; i < 3; ++i) {
-      panes_[i]->DownloadComplete.connect([this, i](const SharedSnapshot&) { ++finished_[i]; });
-    }
-    form_->Form_Load();
-    form_->show();
-    // The start page, then its two views.
-    ASSERT_TRUE(RunUntil([this] { return finished_[0] >= 1 && finished_[2] >= 1; },
-                         "the start page and its gallery"));
-  }
-
-  void TearDown() override {
-    if (form_) form_->hide();
-    form_.reset();
-  }
-
-  // Waits until pane `i` has finished `count` more pages.
-  bool WaitForPane(int i, int more, std::string_view what) {
-    const int target = finished_[i] + more;
-    return RunUntil([this, i, target] { return finished_[i] >= target; }, what);
+    ASSERT_NO_FATAL_FAILURE(ShowWindow([this](Form1Parts& parts) {
+      auto dialog = std::make_unique<FolderDialog>();
+      dialog_ = dialog.get();
+      parts.fileDialog = std::move(dialog);
+      parts.downloadFolder = downloads_.path();
+      parts.seams = &settings_;
+    }));
   }
 
   std::string Folder() const { return testing::SandboxFolder().string(); }
@@ -152,13 +115,9 @@ class Form1EndToEnd : public ::testing::Test {
         "the page and its views"));
   }
 
-  LoopbackServer server_;
   testing::TempFolder downloads_;
   testing::MemorySettings settings_;  // the window's choices, kept for the run
   FolderDialog* dialog_ = nullptr;
-  std::unique_ptr<Form1> form_;
-  std::array<WebKitBrowserControl*, 3> panes_{};
-  std::array<int, 3> finished_{};
 };
 
 TEST_F(Form1EndToEnd, APageGoesTheWholeRoad) {
@@ -179,9 +138,9 @@ TEST_F(Form1EndToEnd, APageGoesTheWholeRoad) {
   EXPECT_NE(galleryText.find(server_.Url("/pics/boat.png")), std::string::npos);
   EXPECT_NE(ReadFile(Folder() + "/source.htm").find(">big.png</a>"), std::string::npos);
   EXPECT_EQ(panes_[2]->LocationURL(), "file://" + gallery);
-  EXPECT_NE(panes_[2]->Page()->bodyHtml.find(server_.Url("/pics/lazy.png")), std::string::npos)
+  EXPECT_NE(testing::ShownBody(*panes_[2]).find(server_.Url("/pics/lazy.png")), std::string::npos)
       << "pane 2 shows the gallery (the web process may read the work folder)";
-  EXPECT_NE(panes_[1]->Page()->bodyHtml.find("&lt;img"), std::string::npos)
+  EXPECT_NE(testing::ShownBody(*panes_[1]).find("&lt;img"), std::string::npos)
       << "pane 1 shows the escaped source";
   EXPECT_EQ(form_->get_title(), strProductName + " by " + strCompanyName + " - Harbour");
   EXPECT_TRUE(RunUntil([&] { return server_.RequestCount("/pics/lazy.png") > 0; },
@@ -367,24 +326,6 @@ constexpr ServedPicture kPictures[] = {
     {"/pics/g.jpg", 400, 300, 0x2f9f9fff, "jpeg"},
 };
 
-// Clicks the first button in `view` at a point of the widget, as GDK delivers a click.
-void ClickAt(Gtk::Widget& view, int x, int y, guint modifiers) {
-  GdkDevice* pointer =
-      gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(view.get_window()->gobj()));
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.x = x;
-    event->button.y = y;
-    event->button.state = modifiers;
-    event->button.button = 1;
-    gdk_event_set_device(event, pointer);
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
-}
-
 class ImagesToolEndToEnd : public Form1EndToEnd {
  protected:
   void OpenPictures() {
@@ -426,8 +367,8 @@ class ImagesToolEndToEnd : public Form1EndToEnd {
     ASSERT_TRUE(RunUntil([&] { return form_->imagesTool().grid.LaidOut(); }, "the grid's layout"));
     Gdk::Rectangle cell;
     ASSERT_TRUE(icons.get_cell_rect(path, cell));
-    ClickAt(icons, cell.get_x() + cell.get_width() / 2, cell.get_y() + cell.get_height() / 2,
-            modifiers);
+    testing::ClickAt(icons, cell.get_x() + cell.get_width() / 2,
+                     cell.get_y() + cell.get_height() / 2, GDK_BUTTON_PRIMARY, modifiers);
   }
 
   std::map<std::string, std::string> bytes_;
@@ -480,10 +421,7 @@ TEST_F(ImagesToolEndToEnd, FilterAndSortChangeWhatTheGridShows) {
                          "all thumbnails"));
     ClickPicture(0, 0);
     ClickPicture(2, 0);
-    // A moment to draw.
-    bool drawn = false;
-    Glib::signal_timeout().connect_once([&] { drawn = true; }, 500);
-    RunUntil([&] { return drawn; }, "a moment");
+    testing::Settle(500);  // a moment to draw
     const auto window = form_->get_window();
     Gdk::Pixbuf::create(window, 0, 0, window->get_width(), window->get_height())->save(shot, "png");
   }

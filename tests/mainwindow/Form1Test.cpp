@@ -2,7 +2,6 @@
 // command acts on, what reaches the address box, the caption and the status bar, and when the
 // page analysis runs.
 #include <gdk/gdkkeysyms.h>
-#include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtkmm/main.h>
 
@@ -18,6 +17,7 @@
 #include "mainwindow/Form1.h"
 #include "support/FakeBrowserControl.h"
 #include "support/TempFolder.h"
+#include "support/WindowSupport.h"
 
 namespace velmora {
 namespace {
@@ -382,11 +382,6 @@ TEST_F(Form1Test, PicturesLoadedLaterJoinTheAnalysedPage) {
     picture.bytes = 1000u + static_cast<unsigned>(width);
     return picture;
   };
-  const auto waitOver = [](unsigned ms) {
-    bool over = false;
-    Glib::signal_timeout().connect_once([&] { over = true; }, ms);
-    while (!over) Gtk::Main::iteration(true);
-  };
   Load();
   pane(0).FinishLoad({"http://h.example/p.html", "P", "<img src=a.png>", ""});
   const SharedAnalysis first = form->Analysis();
@@ -419,7 +414,7 @@ TEST_F(Form1Test, PicturesLoadedLaterJoinTheAnalysedPage) {
     pane(0).loadedPictures = step.record;
     pane(0).PicturesLoaded.emit();
     pane(0).PicturesLoaded.emit();  // many reports, one update
-    waitOver(LatePictures::kIntervalMs + 300);
+    testing::Settle(LatePictures::kIntervalMs + 300);
     EXPECT_EQ(seen.size() - before, step.newVersion ? 1u : 0u) << step.what;
     EXPECT_EQ(Count(2, "Refresh"), step.galleryRefreshes) << step.what;
     EXPECT_EQ(form->Analysis()->snapshot, first->snapshot) << step.what;
@@ -434,7 +429,7 @@ TEST_F(Form1Test, PicturesLoadedLaterJoinTheAnalysedPage) {
   pane(0).loadedPictures.push_back(loaded("http://h.example/gone.png", 5));
   pane(0).PicturesLoaded.emit();
   const std::size_t before = seen.size();
-  waitOver(LatePictures::kIntervalMs + 300);
+  testing::Settle(LatePictures::kIntervalMs + 300);
   EXPECT_EQ(seen.size(), before);
 }
 

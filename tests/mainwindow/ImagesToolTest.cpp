@@ -2,13 +2,11 @@
 // how clicks and keys build the selection, what the actions write, and which thumbnails are
 // made (those on screen, never a picture too large to decode).
 #include <gdk/gdkkeysyms.h>
-#include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtkmm/clipboard.h>
 #include <gtkmm/main.h>
 #include <json-glib/json-glib.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -23,40 +21,17 @@
 #include "support/MemorySettings.h"
 #include "support/Pictures.h"
 #include "support/TempFolder.h"
+#include "support/WindowSupport.h"
 
 namespace velmora {
 namespace {
 
+using testing::Await;
 using testing::FakeBrowserControl;
+using testing::Png;
 using testing::ReadFile;
+using testing::Settle;
 using testing::TempFolder;
-
-// Runs the main loop until `done` holds, for at most ten seconds.
-bool RunUntil(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  // Wakes the loop now and then to look at the condition.
-  sigc::connection tick = Glib::signal_timeout().connect([] { return true; }, 20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) {
-      tick.disconnect();
-      return false;
-    }
-    g_main_context_iteration(nullptr, TRUE);
-  }
-  tick.disconnect();
-  return true;
-}
-
-// Runs the main loop for a while, so that what was going to happen has happened.
-void Settle() {
-  bool over = false;
-  Glib::signal_timeout().connect_once([&] { over = true; }, 300);
-  RunUntil([&] { return over; });
-}
-
-std::string Png(int width, int height) {
-  return testing::FilledPicture(width, height, 0x336699ff, "png");
-}
 
 // Answers Export List's question with a file of the test's.
 class ExportDialog : public OpenFileDialog {
@@ -187,7 +162,7 @@ TEST_F(ImagesToolTest, ChoicesNarrowAndOrderAndANewPageShowsTheListAgain) {
   for (const auto& step : steps) {
     step.change(*tool);
     // The text box narrows once the user pauses typing.
-    RunUntil([&] { return Shown() == step.shown; });
+    Await([&] { return Shown() == step.shown; });
     EXPECT_EQ(Shown(), step.shown) << ::testing::PrintToString(step.shown);
     EXPECT_EQ(tool->grid.ShownCount(), step.shown.size());
   }
@@ -214,7 +189,7 @@ TEST_F(ImagesToolTest, ChoicesNarrowAndOrderAndANewPageShowsTheListAgain) {
 
 TEST_F(ImagesToolTest, ClicksAndKeysBuildTheSelection) {
   tool->SetView(ImagesTool::View::Grid);
-  ASSERT_TRUE(RunUntil([&] { return tool->grid.LaidOut(); }));
+  ASSERT_TRUE(Await([&] { return tool->grid.LaidOut(); }));
   PictureGrid& grid = tool->grid;
   const std::string steps[][4] = {
       {"click 1"},
@@ -235,7 +210,7 @@ TEST_F(ImagesToolTest, ClicksAndKeysBuildTheSelection) {
     grid.SelectNone();
     ShowPage(kCensus);  // the cursor starts nowhere
     tool->SetView(ImagesTool::View::Grid);
-    ASSERT_TRUE(RunUntil([&] { return grid.LaidOut(); }));
+    ASSERT_TRUE(Await([&] { return grid.LaidOut(); }));
     std::string said;
     for (const std::string& step : steps[i]) {
       if (step.empty()) continue;
@@ -371,7 +346,7 @@ TEST_F(ImagesToolTest, ThumbnailsAreMadeForWhatIsOnScreenAndNeverFromABomb) {
   ShowPage(census);
   tool->SetView(ImagesTool::View::Grid);
   PictureGrid& grid = tool->grid;
-  ASSERT_TRUE(RunUntil([&] { return grid.ShowsThumbnail(0) && grid.ShowsThumbnail(2); }));
+  ASSERT_TRUE(Await([&] { return grid.ShowsThumbnail(0) && grid.ShowsThumbnail(2); }));
   Settle();
   EXPECT_FALSE(grid.ShowsThumbnail(1)) << "the bomb keeps its placeholder";
   EXPECT_FALSE(grid.ShowsThumbnail(999));
@@ -384,7 +359,7 @@ TEST_F(ImagesToolTest, ThumbnailsAreMadeForWhatIsOnScreenAndNeverFromABomb) {
   // Scrolled to the end, the last ones come; at most kKeptThumbnails are kept.
   const auto adjustment = grid.get_vadjustment();
   adjustment->set_value(adjustment->get_upper());
-  ASSERT_TRUE(RunUntil([&] { return grid.ShowsThumbnail(999); }));
+  ASSERT_TRUE(Await([&] { return grid.ShowsThumbnail(999); }));
   EXPECT_LE(grid.KeptThumbnails(), PictureGrid::kKeptThumbnails);
 
   // What the decoder makes of bytes: fitted into the side, never enlarged, none for a bomb or
@@ -415,7 +390,7 @@ namespace {
 TEST_F(ImagesToolTest, ShowPictureSelectsThePictureAloneEvenThroughAFilter) {
   tool->txtContains.set_text("chart");
   tool->cboSize.set_active(static_cast<int>(ImagesTool::SizeChoice::Over100));
-  ASSERT_TRUE(RunUntil([&] { return Shown() == std::vector<std::string>{"chart.svg"}; }));
+  ASSERT_TRUE(Await([&] { return Shown() == std::vector<std::string>{"chart.svg"}; }));
   tool->grid.Toggle(0);
   const std::vector<std::string> all = {"photo.jpg", "icon.png",  "chart.svg",
                                         "pixel.gif", "=cmd.webp", "banner.png"};

@@ -5,21 +5,17 @@
 // names it, marked, in the default view (the engine's find) and in the generated views (the
 // line's anchor). Each outcome is photographed for the record.
 #include <gdkmm/pixbuf.h>
-#include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "common/modIdentity.h"
 #include "hosted/WebKitBrowserControl.h"
 #include "mainwindow/Form1.h"
 #include "tests/hosted/WindowTest.h"
@@ -27,12 +23,12 @@
 #include "tests/support/Pictures.h"
 #include "tests/support/RealPanes.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowSupport.h"
 
 namespace velmora {
 namespace {
 
 using testing::EvaluateInPage;
-using testing::LoopbackServer;
 using testing::Photograph;
 using testing::RunUntil;
 
@@ -76,36 +72,10 @@ bool Blank(const Glib::RefPtr<Gdk::Pixbuf>& photo, Gtk::Widget& widget) {
   return true;
 }
 
-// Clicks `button` in the view at a point of its own, with `modifiers`, as GDK delivers a click
-// from the X server.
-void ClickAt(Gtk::Widget& view, int x, int y, guint button, guint modifiers) {
-  GdkDevice* pointer =
-      gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-  // A view with a window of its own takes points of its own; else of its parent's window.
-  const auto allocation = view.get_allocation();
-  const int left = view.get_has_window() ? 0 : allocation.get_x();
-  const int top = view.get_has_window() ? 0 : allocation.get_y();
-  const guint held = button == GDK_BUTTON_MIDDLE ? GDK_BUTTON2_MASK : GDK_BUTTON1_MASK;
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(view.get_window()->gobj()));
-    event->button.send_event = FALSE;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.x = left + x;
-    event->button.y = top + y;
-    event->button.button = button;
-    event->button.state = modifiers | (type == GDK_BUTTON_RELEASE ? held : 0);
-    gdk_event_set_device(event, pointer);
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
-}
-
-class PictureLinksEndToEnd : public ::testing::Test {
+class PictureLinksEndToEnd : public testing::RealMainWindowTest {
  protected:
   void SetUp() override {
     if (!testing::DisplayAvailable()) GTEST_SKIP() << "no display";
-    LoadIdentity();
     for (int n = 0; n < kPictures; ++n) {
       server_.Serve("/pics/" + PictureName(n), "image/png",
                     testing::FilledPicture(90, 60, 0x204060ffu + (n << 16), "png"));
@@ -114,12 +84,7 @@ class PictureLinksEndToEnd : public ::testing::Test {
                   testing::FilledPicture(16, 16, 0xc03030ff, "png"));
     server_.Serve("/harbour.html", "text/html; charset=utf-8", PageOfPictures());
 
-    Form1Parts parts;
-    testing::AddRealPanes(parts, panes_, PageScripts::kOff);
-    form_ = testing::ShowMainWindow(std::move(parts), panes_, finished_);
-    ASSERT_TRUE(
-        RunUntil([this] { return finished_[0] >= 1 && finished_[1] >= 1 && finished_[2] >= 1; },
-                 "the start page and its views"));
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
     form_->txtUrl.set_text(server_.Url("/harbour.html"));
     const int sources = finished_[1];
     form_->cmdGo_Click();
@@ -129,11 +94,6 @@ class PictureLinksEndToEnd : public ::testing::Test {
                  finished_[1] > sources && panes_[1]->LocationURL() == SourceUri("source.htm");
         },
         "the page of pictures and its source"));
-  }
-
-  void TearDown() override {
-    if (form_) form_->hide();
-    form_.reset();
   }
 
   static std::string SourceUri(const char* file) {
@@ -149,12 +109,6 @@ class PictureLinksEndToEnd : public ::testing::Test {
     return std::nullopt;
   }
 
-  static void Pause(unsigned milliseconds) {
-    bool later = false;
-    Glib::signal_timeout().connect_once([&later] { later = true; }, milliseconds);
-    RunUntil([&later] { return later; }, "a pause");
-  }
-
   // Asks the page in the source pane until its answer is `wanted` (a page cannot be asked from
   // inside a wait); the last answer.
   std::string AskUntil(const std::string& script, const std::string& wanted, const char* what) {
@@ -162,7 +116,7 @@ class PictureLinksEndToEnd : public ::testing::Test {
     for (int tries = 0; tries < 100; ++tries) {
       answer = EvaluateInPage(panes_[1]->View(), script);
       if (answer == wanted) return answer;
-      Pause(100);
+      testing::Settle(100);
     }
     ADD_FAILURE() << "waited for " << what << ": " << answer;
     return answer;
@@ -178,11 +132,6 @@ class PictureLinksEndToEnd : public ::testing::Test {
       " return s.toString() + ' link ' + [...document.links].filter("
       "l => l.textContent == s.toString()).indexOf(a) + (seen ? ' seen' : '');"
       " })()";
-
-  LoopbackServer server_;
-  std::unique_ptr<Form1> form_;
-  std::array<WebKitBrowserControl*, 3> panes_{};
-  std::array<int, 3> finished_{};
 };
 
 TEST_F(PictureLinksEndToEnd, ACtrlClickOnAPictureNameSelectsItInTheImagesTab) {
@@ -203,7 +152,7 @@ TEST_F(PictureLinksEndToEnd, ACtrlClickOnAPictureNameSelectsItInTheImagesTab) {
     const std::optional<std::size_t> entry = EntryNamed(click.name);
     ASSERT_TRUE(entry);
     // The pane placed below the tab's toolbar, its page laid out for that size.
-    Pause(300);
+    testing::Settle(300);
     AskUntil("String(innerHeight)", std::to_string(panes_[1]->Widget().get_allocated_height()),
              "the source pane's final size");
     // The link's centre, scrolled into view: where the user clicks.
@@ -217,7 +166,7 @@ TEST_F(PictureLinksEndToEnd, ACtrlClickOnAPictureNameSelectsItInTheImagesTab) {
     int x = 0;
     int y = 0;
     ASSERT_EQ(std::sscanf(at.c_str(), "%d %d", &x, &y), 2) << at;
-    ClickAt(panes_[1]->Widget(), x, y, click.button, click.modifiers);
+    testing::ClickAt(panes_[1]->Widget(), x, y, click.button, click.modifiers);
 
     if (!click.aside) {
       ASSERT_TRUE(

@@ -3,33 +3,28 @@
 // script and the server's text (decoded with the page's charset) without a second request, and
 // Ctrl+U moves between the two. Each view is photographed for the record.
 #include <gdkmm/pixbuf.h>
-#include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <array>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "common/modIdentity.h"
 #include "hosted/WebKitBrowserControl.h"
 #include "mainwindow/Form1.h"
 #include "tests/hosted/WindowTest.h"
 #include "tests/support/LoopbackServer.h"
-#include "tests/support/PressKey.h"
 #include "tests/support/RealPanes.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowSupport.h"
 
 namespace velmora {
 namespace {
 
 using testing::PressKey;
 
-using testing::LoopbackServer;
 using testing::Photograph;
 using testing::ReadFile;
 using testing::RunUntil;
@@ -43,24 +38,12 @@ const std::string kScriptedPage =
     " p.textContent = 'Added later'; document.body.appendChild(p);</script>\n"
     "</body></html>\n";
 
-class SourceToolEndToEnd : public ::testing::Test {
+class SourceToolEndToEnd : public testing::RealMainWindowTest {
  protected:
   void SetUp() override {
     if (!testing::DisplayAvailable()) GTEST_SKIP() << "no display";
-    LoadIdentity();
     server_.Serve("/scripted.html", "text/html; charset=iso-8859-1", kScriptedPage);
-
-    Form1Parts parts;
-    testing::AddRealPanes(parts, panes_, PageScripts::kOn);
-    form_ = testing::ShowMainWindow(std::move(parts), panes_, finished_);
-    ASSERT_TRUE(
-        RunUntil([this] { return finished_[0] >= 1 && finished_[1] >= 1 && finished_[2] >= 1; },
-                 "the start page and its gallery"));
-  }
-
-  void TearDown() override {
-    if (form_) form_->hide();
-    form_.reset();
+    ShowWindow();
   }
 
   std::filesystem::path Work(const char* name) const { return testing::SandboxFolder() / name; }
@@ -73,11 +56,6 @@ class SourceToolEndToEnd : public ::testing::Test {
         },
         file.filename().string());
   }
-
-  LoopbackServer server_;
-  std::unique_ptr<Form1> form_;
-  std::array<WebKitBrowserControl*, 3> panes_{};
-  std::array<int, 3> finished_{};
 };
 
 TEST_F(SourceToolEndToEnd, AsShownAndAsServedShowTheirOwnTextsFromOneRequest) {
@@ -112,7 +90,7 @@ TEST_F(SourceToolEndToEnd, AsShownAndAsServedShowTheirOwnTextsFromOneRequest) {
   EXPECT_NE(served.find("document.createElement('p')"), std::string::npos) << served;
   EXPECT_NE(served.find("Caf\xc3\xa9 menu"), std::string::npos) << "decoded as Latin-1";
   EXPECT_EQ(served.find("fromscript"), std::string::npos) << "not the element the script added";
-  EXPECT_NE(panes_[1]->Page()->bodyHtml.find("createElement"), std::string::npos);
+  EXPECT_NE(testing::ShownBody(*panes_[1]).find("createElement"), std::string::npos);
   Photograph(*form_, "velmora-source-as-served.png");
   EXPECT_EQ(server_.RequestCount("/scripted.html"), 1) << "no second request for the page";
 
@@ -237,9 +215,7 @@ TEST_F(SourceToolEndToEnd, ALargePageShowsInBlocksThatShowAndCopyWhatSourceHtmDo
                            ("file://" + Work("shown.htm").string() + "#5000").c_str());
   std::string inSight;
   for (int tries = 0; tries < 50 && inSight != "true"; ++tries) {
-    bool waited = false;
-    Glib::signal_timeout().connect_once([&waited] { waited = true; }, 100);
-    RunUntil([&waited] { return waited; }, "a moment");
+    testing::Settle(100);
     inSight = testing::EvaluateInPage(
         panes_[1]->View(),
         "(() => { const y = document.getElementById('5000').getBoundingClientRect().top;"

@@ -13,7 +13,6 @@
 #include <gtkmm/label.h>
 #include <gtkmm/layout.h>
 #include <gtkmm/listbox.h>
-#include <gtkmm/main.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/textview.h>
 #include <gtkmm/treeview.h>
@@ -29,6 +28,7 @@
 #include "hosted/StatusBar.h"
 #include "skin/modSkin.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowSupport.h"
 
 namespace velmora {
 namespace {
@@ -102,7 +102,7 @@ TEST(SkinControl, AMissingOrBrokenSheetIsAnError) {
   testing::WriteFile(dir / "broken.css", "window { color: @no_such_colour; ");
   SkinControl broken(dir / "broken.css");
   EXPECT_THROW(broken.ApplyTo(window), std::runtime_error);
-  EXPECT_FALSE(window.get_style_context()->has_class(SkinControl::kSkinnedClass));
+  EXPECT_FALSE(testing::IsSkinned(window));
 }
 
 TEST(ColorsForTypeName, ExactTypeNamesOnly) {
@@ -207,7 +207,7 @@ TEST(CopyLabelsToSkinLabels, OneSkinLabelOverEveryPlainLabel) {
   window.add(outer);
   window.show_all();
   hidden.hide();
-  while (Gtk::Main::events_pending()) Gtk::Main::iteration();
+  testing::Settle(0);
 
   for (const bool templateContainerOnly : {true, false}) {
     std::vector<std::unique_ptr<SkinLabel>> SkinLabel1;
@@ -256,15 +256,9 @@ TEST(ApplySkin, ASkinnedWindowShowsTheSkinsBackColour) {
   box.pack_start(button, Gtk::PACK_SHRINK);
   window.add(box);
   ApplySkin(window, skin);
-  EXPECT_TRUE(window.get_style_context()->has_class(SkinControl::kSkinnedClass));
+  EXPECT_TRUE(testing::IsSkinned(window));
   window.show_all();
-  while (Gtk::Main::events_pending()) Gtk::Main::iteration();
-  // Let the window be drawn: a few more turns of the loop after it is mapped.
-  for (int i = 0; i < 50 && !window.get_mapped(); ++i) Gtk::Main::iteration(false);
-  for (int i = 0; i < 20; ++i) {
-    g_usleep(10000);
-    while (Gtk::Main::events_pending()) Gtk::Main::iteration();
-  }
+  testing::Draw(window);
   auto shot = Gdk::Pixbuf::create(window.get_window(), 0, 0, 200, 120);
   ASSERT_TRUE(shot);
   // A point below the button, where only the window's background is drawn.
@@ -284,18 +278,18 @@ TEST(SkinCompanion, WindowsOpenedLaterWearTheSkinUntilItEnds) {
   EXPECT_TRUE(companion.Started());
 
   Gtk::Window dialog;
-  EXPECT_FALSE(dialog.get_style_context()->has_class(SkinControl::kSkinnedClass));
+  EXPECT_FALSE(testing::IsSkinned(dialog));
   dialog.show();
-  while (Gtk::Main::events_pending()) Gtk::Main::iteration();
-  EXPECT_TRUE(dialog.get_style_context()->has_class(SkinControl::kSkinnedClass));
+  testing::Settle(0);
+  EXPECT_TRUE(testing::IsSkinned(dialog));
 
   companion.End();
   companion.End();
   EXPECT_FALSE(companion.Started());
   Gtk::Window later;
   later.show();
-  while (Gtk::Main::events_pending()) Gtk::Main::iteration();
-  EXPECT_FALSE(later.get_style_context()->has_class(SkinControl::kSkinnedClass));
+  testing::Settle(0);
+  EXPECT_FALSE(testing::IsSkinned(later));
 }
 
 }  // namespace

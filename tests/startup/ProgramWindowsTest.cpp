@@ -2,9 +2,7 @@
 // start-up rule, the website window outliving the main window, the About window loaded on
 // demand, the Tools menu's entries, the main window's unload, and the splash brought back when a
 // window finds no skin.
-#include <glibmm/main.h>
 #include <gtest/gtest.h>
-#include <gtkmm/main.h>
 
 #include <memory>
 #include <string>
@@ -19,22 +17,18 @@
 #include "support/FakeBrowserControl.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
+#include "support/WindowSupport.h"
 
 namespace velmora {
 namespace {
 
 using testing::FakeBrowserControl;
+using testing::IsSkinned;
+using testing::Settle;
 using testing::TempFolder;
 using testing::WriteFile;
 
 constexpr const char* kAssets = VELMORA_TEST_ASSETS;
-
-void Settle() {
-  for (int i = 0; i < 5; ++i) {
-    g_usleep(2000);
-    while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
-  }
-}
 
 class ProgramWindowsTest : public ::testing::Test {
  protected:
@@ -114,7 +108,7 @@ TEST_F(ProgramWindowsTest, UncheckedHelpStaysClosedUntilViewHelp) {
   EXPECT_EQ(windows->ShowHelpSetting(), "1");
   // Closing unloads it; the next request loads it again.
   windows->Help()->hide();
-  Settle();
+  Settle(10);
   EXPECT_EQ(windows->Help(), nullptr);
   form->mnuHelpItem_Click(0);
   ASSERT_NE(windows->Help(), nullptr);
@@ -159,7 +153,7 @@ TEST_F(ProgramWindowsTest, ClosingTheWebsiteWindowFirstKeepsTheProgramRunning) {
   form->cmdWebsite_Click();
   windows->Website()->Form_Unload();
   EXPECT_EQ(programEnded, 0);
-  Settle();
+  Settle(10);
   EXPECT_EQ(windows->Website(), nullptr) << "closed windows are unloaded";
   form->cmdWebsite_Click();  // a new load, a new start page
   ASSERT_EQ(websiteBrowsers.size(), 2u);
@@ -189,7 +183,7 @@ TEST_F(ProgramWindowsTest, AboutLoadsOnDemandAndAgainAfterClosing) {
   form->mnuAboutItem_Click(0);
   EXPECT_EQ(windows->About(), about) << "a second request shows the same window";
   about->hide();
-  Settle();
+  Settle(10);
   EXPECT_EQ(windows->About(), nullptr);
   form->mnuAboutItem_Click(0);
   EXPECT_NE(windows->About(), nullptr);
@@ -212,28 +206,11 @@ TEST_F(ProgramWindowsTest, ToolsItemsWriteTheEntriesAndSwitch) {
   EXPECT_FALSE(std::filesystem::exists(entry));
 }
 
-// Runs the main loop for about `milliseconds`, long enough for a running splash timer to count
-// far past its end.
-void RunFor(int milliseconds) {
-  bool done = false;
-  auto stop = Glib::signal_timeout().connect(
-      [&] {
-        done = true;
-        return false;
-      },
-      milliseconds);
-  while (!done) Gtk::Main::iteration();
-}
-
-bool IsSkinned(Gtk::Window& window) {
-  return window.get_style_context()->has_class(SkinControl::kSkinnedClass);
-}
-
 TEST_F(ProgramWindowsTest, SkinningWithTheSplashUnloadedBringsItBackHidden) {
   LoadMainWindow();
   form->mnuAboutItem_Click(0);
   windows->About()->hide();
-  Settle();
+  Settle(10);
   windows->UnloadSplash();
   ASSERT_EQ(sknShared, nullptr);
   form->mnuAboutItem_Click(0);  // the About window is skinned at its load
@@ -243,7 +220,7 @@ TEST_F(ProgramWindowsTest, SkinningWithTheSplashUnloadedBringsItBackHidden) {
   EXPECT_FALSE(windows->Splash()->TimerEnabled());
   EXPECT_EQ(sknShared, &windows->Splash()->skn);
   EXPECT_TRUE(IsSkinned(*windows->About()));
-  RunFor(400);
+  Settle(400);  // a running splash timer would count far past its end
   EXPECT_EQ(mainWindowsOpened, 0) << "the reloaded splash must not open a main window";
   EXPECT_EQ(windows->Splash()->Ticks(), 0);
 
@@ -262,7 +239,7 @@ TEST_F(ProgramWindowsTest, ALoadedSplashPublishesItsSkinAgainAndKeepsCounting) {
   EXPECT_EQ(splashesMade, 1);
   EXPECT_EQ(sknShared, &splash->skn);
   EXPECT_TRUE(splash->TimerEnabled()) << "the start-up count goes on";
-  RunFor(600);
+  Settle(600);
   EXPECT_EQ(mainWindowsOpened, 1);
   EXPECT_FALSE(splash->get_visible());
 }
@@ -284,7 +261,7 @@ TEST_F(ProgramWindowsTest, ASecondFailureLeavesTheWindowUnskinned) {
   EXPECT_FALSE(windows->Splash()->TimerEnabled());
   EXPECT_NE(messages.find("no skin is loaded"), std::string::npos) << messages;
   EXPECT_NE(messages.find("cannot read the skin"), std::string::npos) << messages;
-  RunFor(400);
+  Settle(400);
   EXPECT_EQ(mainWindowsOpened, 0);
 }
 

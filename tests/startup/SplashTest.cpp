@@ -1,9 +1,7 @@
 // The splash: it loads the identity and skins itself, and its timer opens the main window
 // exactly once, on the tick where its counter reaches 150, then hides the splash.
 #include <gdkmm/pixbuf.h>
-#include <glibmm/main.h>
 #include <gtest/gtest.h>
-#include <gtkmm/main.h>
 
 #include "common/modIdentity.h"
 #include "hosted/SkinCompanion.h"
@@ -11,9 +9,15 @@
 #include "hosted/Twips.h"
 #include "skin/modSkin.h"
 #include "startup/frmSplash.h"
+#include "tests/support/WindowSupport.h"
 
 namespace velmora {
 namespace {
+
+using testing::Await;
+using testing::Draw;
+using testing::IsSkinned;
+using testing::Settle;
 
 constexpr const char* kAssets = VELMORA_TEST_ASSETS;
 
@@ -23,7 +27,7 @@ TEST(frmSplash, LoadSetsUpTheRunAndStartsTheTimer) {
   EXPECT_TRUE(blnUseSkin);
   EXPECT_FALSE(strProductName.empty());
   EXPECT_TRUE(splash.TimerEnabled());
-  EXPECT_TRUE(splash.get_style_context()->has_class(SkinControl::kSkinnedClass));
+  EXPECT_TRUE(IsSkinned(splash));
   EXPECT_EQ(sknShared, &splash.skn) << "every window is skinned through the splash's control";
   ASSERT_NE(objSkinCompanion, nullptr);
   EXPECT_TRUE(objSkinCompanion->Started());
@@ -56,32 +60,13 @@ TEST(frmSplash, TheRealTimerOpensTheMainWindowOnce) {
   frmSplash splash(kAssets, [&] { ++opened; });
   splash.Form_Load();
   splash.show();
-  // Watchdog: the 75 ticks of 2 ms take far less than this even on a busy machine.
-  bool timedOut = false;
-  auto watchdog = Glib::signal_timeout().connect_seconds(
-      [&] {
-        timedOut = true;
-        return false;
-      },
-      30);
-  while (opened == 0 && !timedOut) Gtk::Main::iteration();
-  // A few more turns: no second opening comes.
-  for (int i = 0; i < 20 && Gtk::Main::events_pending(); ++i) Gtk::Main::iteration(false);
-  watchdog.disconnect();
-  ASSERT_FALSE(timedOut) << "the splash timer never reached 150";
+  // The 75 ticks of 2 ms take far less than the watchdog's time even on a busy machine.
+  ASSERT_TRUE(Await([&] { return opened > 0; })) << "the splash timer never reached 150";
+  Settle(50);  // a few more turns: no second opening comes
   EXPECT_EQ(opened, 1);
   EXPECT_FALSE(splash.TimerEnabled());
   EXPECT_EQ(splash.Ticks(), 150);
   EXPECT_FALSE(splash.get_visible());
-}
-
-// Turns the main loop until the window is mapped and drawn.
-void Draw(Gtk::Window& window) {
-  for (int i = 0; i < 100 && !window.get_mapped(); ++i) Gtk::Main::iteration(false);
-  for (int i = 0; i < 20; ++i) {
-    g_usleep(10000);
-    while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
-  }
 }
 
 TEST(frmSplash, ShowsItsPictureAndInvitationOnTheSkin) {
@@ -110,10 +95,6 @@ TEST(frmSplash, ShowsItsPictureAndInvitationOnTheSkin) {
   EXPECT_GT(pictureColours, 0) << "the picture is drawn";
 }
 
-bool IsSkinned(Gtk::Window& window) {
-  return window.get_style_context()->has_class(SkinControl::kSkinnedClass);
-}
-
 TEST(frmSplash, AnUnloadedSplashLeavesNoSkinBehind) {
   auto splash = std::make_unique<frmSplash>(kAssets, [] {});
   splash->Form_Load();
@@ -128,7 +109,7 @@ TEST(frmSplash, AnUnloadedSplashLeavesNoSkinBehind) {
   // A window shown now is not skinned through the gone control (and nothing crashes).
   Gtk::Window later;
   later.show();
-  while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
+  Settle(0);
   EXPECT_FALSE(IsSkinned(later));
 }
 

@@ -1,49 +1,73 @@
-// The main window with its three panes on the window tests' shared engine, for the tests that run
-// it with real WebKit panes against a loopback server, and its photographs for the record.
+// The main window as the program makes it, on the window tests' shared engine, for the tests that
+// run it with real WebKit panes against a loopback server, and its photographs for the record.
 #pragma once
 
 #include <gdkmm/pixbuf.h>
-#include <glibmm/main.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "common/modIdentity.h"
 #include "hosted/WebKitBrowserControl.h"
 #include "mainwindow/Form1.h"
+#include "startup/ProgramParts.h"
 #include "tests/hosted/WindowTest.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/WindowSupport.h"
 
 namespace velmora::testing {
 
-// Puts into `parts` the panes as the program makes them, the Source Code and Images panes
-// related to the browsing pane (`generated`: whether they run page scripts), and the work files
-// in the sandbox folder; `panes` gets the three controls.
-inline void AddRealPanes(Form1Parts& parts, std::array<WebKitBrowserControl*, 3>& panes,
-                         PageScripts generated) {
-  auto pane0 = std::make_unique<WebKitBrowserControl>(SharedEngine());
-  auto pane1 = std::make_unique<WebKitBrowserControl>(SharedEngine(), pane0.get(), generated);
-  auto pane2 = std::make_unique<WebKitBrowserControl>(SharedEngine(), pane0.get(), generated);
-  panes = {pane0.get(), pane1.get(), pane2.get()};
-  parts.panes = {std::move(pane0), std::move(pane1), std::move(pane2)};
-  parts.workFiles = WorkFiles(SandboxFolder());
+// The markup of the body a pane shows, asked from the page (panes 1 and 2 do not read theirs).
+inline std::string ShownBody(WebKitBrowserControl& pane) {
+  return EvaluateInPage(pane.View(), "document.body.innerHTML");
 }
 
-// Makes the window of `parts` (with the panes of AddRealPanes), counts in `finished` the loads
-// each pane finishes, loads it and shows it.
-inline std::unique_ptr<Form1> ShowMainWindow(Form1Parts parts,
-                                             const std::array<WebKitBrowserControl*, 3>& panes,
-                                             std::array<int, 3>& finished) {
-  auto form = std::make_unique<Form1>(std::move(parts));
-  for (std::size_t i = 0; i < panes.size(); ++i) {
-    panes[i]->DownloadComplete.connect([&finished, i](const SharedSnapshot&) { ++finished[i]; });
+// A test of the main window as the program makes it (MakeMainWindowParts), on the shared engine
+// with the work files in the sandbox folder, against the loopback server `server_`.
+class RealMainWindowTest : public ::testing::Test {
+ protected:
+  // Makes the window (`configure` adds to its parts), counts the loads each pane finishes, loads
+  // and shows it, and waits for the start page and its two views.
+  void ShowWindow(const std::function<void(Form1Parts&)>& configure = {}) {
+    LoadIdentity();
+    Form1Parts parts = MakeMainWindowParts(SharedEngine(), SandboxFolder(), "");
+    for (std::size_t i = 0; i < panes_.size(); ++i) {
+      panes_[i] = static_cast<WebKitBrowserControl*>(parts.panes[i].get());
+    }
+    if (configure) configure(parts);
+    form_ = std::make_unique<Form1>(std::move(parts));
+    for (std::size_t i = 0; i < panes_.size(); ++i) {
+      panes_[i]->DownloadComplete.connect([this, i](const SharedSnapshot&) { ++finished_[i]; });
+    }
+    form_->Form_Load();
+    form_->show();
+    ASSERT_TRUE(
+        RunUntil([this] { return finished_[0] >= 1 && finished_[1] >= 1 && finished_[2] >= 1; },
+                 "the start page and its views"));
   }
-  form->Form_Load();
-  form->show();
-  return form;
-}
+
+  void TearDown() override {
+    if (form_) form_->hide();
+    form_.reset();
+  }
+
+  // Waits until pane `i` has finished `more` more pages.
+  bool WaitForPane(std::size_t i, int more, std::string_view what) {
+    const int target = finished_[i] + more;
+    return RunUntil([this, i, target] { return finished_[i] >= target; }, what);
+  }
+
+  LoopbackServer server_;
+  std::unique_ptr<Form1> form_;
+  std::array<WebKitBrowserControl*, 3> panes_{};
+  std::array<int, 3> finished_{};
+};
 
 // Saves what the window shows on the screen as a PNG in the temporary folder and names it on the
 // output.
@@ -51,9 +75,7 @@ inline Glib::RefPtr<Gdk::Pixbuf> Photograph(Gtk::Window& window, const std::stri
   // The pointer out of the way: no tooltip over what is photographed.
   gdk_device_warp(gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())),
                   gdk_screen_get_default(), 0, 0);
-  bool painted = false;
-  Glib::signal_timeout().connect_once([&painted] { painted = true; }, 700);
-  RunUntil([&painted] { return painted; }, "the window to paint");
+  Settle(700);
   // From the screen, as it shows the window and every window inside it.
   int x = 0;
   int y = 0;

@@ -1,8 +1,6 @@
 // The secondary windows: the website window (layout, commands, events, load and unload), the
 // About window's texts, and the help window with its "Show at Startup" setting.
-#include <glibmm/main.h>
 #include <gtest/gtest.h>
-#include <gtkmm/main.h>
 
 #include <cmath>
 #include <memory>
@@ -16,6 +14,7 @@
 #include "skin/modSkin.h"
 #include "support/FakeBrowserControl.h"
 #include "support/TempFolder.h"
+#include "support/WindowSupport.h"
 #include "windows/ArrangeWebsiteControls.h"
 #include "windows/Form8.h"
 #include "windows/frmAbout.h"
@@ -25,19 +24,13 @@ namespace velmora {
 namespace {
 
 using testing::FakeBrowserControl;
+using testing::IsSkinned;
 using testing::ReadFile;
+using testing::Settle;
 using testing::TempFolder;
 using testing::WriteFile;
 
 constexpr const char* kAssets = VELMORA_TEST_ASSETS;
-
-void Settle() {
-  for (int i = 0; i < 200 && Gtk::Main::events_pending(); ++i) Gtk::Main::iteration(false);
-}
-
-bool IsSkinned(Gtk::Window& window) {
-  return window.get_style_context()->has_class(SkinControl::kSkinnedClass);
-}
 
 // Every window of these tests is skinned through a skin of its own, as the splash's would be.
 class WindowsTest : public ::testing::Test {
@@ -165,7 +158,7 @@ TEST_F(WebsiteTest, StatusTextGoesToPanelOneAndFinishedPagesToAddressAndCaption)
 TEST_F(WebsiteTest, ClosingHidesTheWindowThenSaysSo) {
   website->Form_Load();
   website->show();
-  Settle();
+  Settle(0);
   GdkEvent* close = gdk_event_new(GDK_DELETE);
   close->any.window = GDK_WINDOW(g_object_ref(website->get_window()->gobj()));
   gtk_main_do_event(close);
@@ -182,10 +175,7 @@ TEST_F(WebsiteTest, TheLayoutFollowsTheWindowsSize) {
   website->unmaximize();
   website->resize(website->Pixels(10545), website->Pixels(8580 + 315));
   website->show();
-  for (int i = 0; i < 50; ++i) {
-    g_usleep(5000);
-    Settle();
-  }
+  Settle(300);
   const int width = website->frmBrowser.get_allocated_width();
   const int client = website->get_allocated_width();
   EXPECT_NEAR(width, client - website->Pixels(180), 2)
