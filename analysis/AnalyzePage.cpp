@@ -90,14 +90,12 @@ SharedAnalysis AnalyzePage(PageSnapshot page, const WorkFiles& files, std::strin
 }
 
 SharedAnalysis WithLatePictures(const SharedAnalysis& page,
-                                const std::vector<LoadedPicture>& loaded, const WorkFiles& files) {
-  if (!page || loaded.size() <= page->loadedCount) return page;
+                                const std::vector<LoadedPicture>& arrived, const WorkFiles& files) {
+  if (!page || arrived.empty()) return page;
   auto next = std::make_shared<AnalysedPage>(*page);
   next->failures.clear();
-  const std::vector<LoadedPicture> arrived(
-      loaded.begin() + static_cast<std::ptrdiff_t>(page->loadedCount), loaded.end());
   MergeLoadedPictures(next->census, arrived);
-  next->loadedCount = loaded.size();
+  next->loadedCount += arrived.size();
   next->entries = OnePerPicture(next->census, next->thumbnailLinks);
   const ListPairs& lists = next->lists;
   const std::string gallery = BuildGalleryPage(lists.Links[kShownImagesPair],

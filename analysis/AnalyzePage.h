@@ -120,11 +120,11 @@ std::error_code ScanImageLinks(std::string_view page, const ReferenceResolver& r
 SharedAnalysis AnalyzePage(SharedSnapshot page, const WorkFiles& files, std::string title = {});
 SharedAnalysis AnalyzePage(PageSnapshot page, const WorkFiles& files, std::string title = {});
 
-// The next version of `page` once the engine has loaded more pictures: `loaded` is the engine's
-// whole record in load order, of which the pictures past page.loadedCount are new and are merged
+// The next version of `page` once the engine has loaded more pictures: `arrived` are the pictures
+// of the engine's record past the page.loadedCount it took in, in load order; they are merged
 // into the census (the entries follow). "imagepage.html" is written again when its text changes
-// (pair 1's part stays as it was). Returns `page` itself when nothing is new.
+// (pair 1's part stays as it was). Returns `page` itself when nothing arrived.
 SharedAnalysis WithLatePictures(const SharedAnalysis& page,
-                                const std::vector<LoadedPicture>& loaded, const WorkFiles& files);
+                                const std::vector<LoadedPicture>& arrived, const WorkFiles& files);
 
 }  // namespace velmora

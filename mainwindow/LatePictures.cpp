@@ -36,7 +36,9 @@ void LatePictures::PicturesLoaded() {
 }
 
 void LatePictures::Refresh() {
-  const SharedAnalysis next = WithLatePictures(analysis_, page_.LoadedPictures(), files_);
+  // What the record holds beyond what the analysis took in.
+  const SharedAnalysis next =
+      WithLatePictures(analysis_, page_.LoadedPictures(analysis_->loadedCount), files_);
   if (next == analysis_) return;
   const bool galleryChanged = next->galleryDigest != analysis_->galleryDigest;
   analysis_ = next;

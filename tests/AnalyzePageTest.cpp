@@ -170,7 +170,7 @@ TEST(AnalyzePage, PicturesThatArriveLaterMakeANewVersionFromTheNewPicturesAlone)
     record.insert(record.end(), c.arrived.begin(), c.arrived.end());
     std::filesystem::remove(dir / "imagepage.html");
 
-    const SharedAnalysis next = WithLatePictures(first, record, files);
+    const SharedAnalysis next = WithLatePictures(first, c.arrived, files);
 
     EXPECT_EQ(next != first, c.newVersion) << c.name;
     EXPECT_EQ(std::filesystem::exists(dir / "imagepage.html"), c.galleryWritten) << c.name;
@@ -186,8 +186,8 @@ TEST(AnalyzePage, PicturesThatArriveLaterMakeANewVersionFromTheNewPicturesAlone)
           BuildGalleryPage(next->lists.Links[1], next->lists.frmList[1], next->census) + "\r\n")
           << c.name;
     }
-    // Taking in the same record again changes nothing.
-    EXPECT_EQ(WithLatePictures(next, record, files), next) << c.name;
+    // Nothing more arrived: nothing changes.
+    EXPECT_EQ(WithLatePictures(next, {}, files), next) << c.name;
   }
 }
 
