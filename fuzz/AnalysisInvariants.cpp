@@ -406,16 +406,22 @@ std::string CheckAnalysisInvariants(const std::string& bodyHtml, const std::stri
   if (std::string e = CheckLists(first.lists); !e.empty()) return e;
   std::vector<LinkRange> sourceLinks;
   if (std::string e = CheckFiles(first, source, first.census, sourceLinks); !e.empty()) return e;
-  if (std::string e = CompareRuns(first, second); !e.empty()) return e;
+  return CompareRuns(first, second);
+}
 
-  // Once more with the pictures an engine could have loaded for the page.
-  page.loadedPictures = PicturesTheEngineCouldLoad(first);
+std::string CheckLoadedPictureInvariants(const std::string& bodyHtml, const std::string& pageUrl) {
+  PageSnapshot page;
+  page.bodyHtml = bodyHtml;
+  page.locationUrl = pageUrl;
+  const AnalysisRun plain = AnalyzeInMemory(page, false);
+  page.loadedPictures = PicturesTheEngineCouldLoad(plain);
   const AnalysisRun withLoaded = AnalyzeInMemory(page, false);
-  std::vector<LinkRange> linksWithLoaded;
-  if (std::string e = CheckFiles(withLoaded, source, first.census, linksWithLoaded); !e.empty()) {
+  std::vector<LinkRange> links;
+  if (std::string e = CheckFiles(withLoaded, html::WellFormedUtf8(bodyHtml), plain.census, links);
+      !e.empty()) {
     return "with the engine's pictures: " + e;
   }
-  return CheckLoadedPictures(first, withLoaded, page.loadedPictures);
+  return CheckLoadedPictures(plain, withLoaded, page.loadedPictures);
 }
 
 }  // namespace velmora

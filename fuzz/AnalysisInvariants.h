@@ -1,6 +1,7 @@
 // The invariants of one page analysis and its work files, checked on any page text: the fuzz
-// target fuzz_analyze_page calls this after every input, and a test can call it on pages of its
-// own. The views of the source have checks of their own (SourceViewInvariants.h).
+// targets fuzz_analyze_page and fuzz_loaded_pictures call these after every input, and a test can
+// call them on pages of its own. The views of the source have checks of their own
+// (SourceViewInvariants.h).
 #pragma once
 
 #include <string>
@@ -22,10 +23,16 @@ namespace velmora {
 //  - source.htm with its links taken out is exactly the page text escaped for display;
 //  - imagepage.html has one entry per shown image, in list order, each captioned with its URL,
 //    then the census's further pictures, each once, captioned with what is known of them;
-//  - both runs give the same lists and byte-identical work files;
-//  - with the pictures an engine could have loaded for the page, the lists, source.htm and pair
-//    1's part of the gallery stay as they are, and the census names every loaded picture.
+//  - both runs give the same lists and byte-identical work files.
 // Returns an empty string when all hold, else a message naming the first one broken.
 std::string CheckAnalysisInvariants(const std::string& bodyHtml, const std::string& pageUrl);
+
+// Analyses the page, then again with the pictures an engine could have loaded for it (made from
+// the first analysis: its pictures at their own URL, after a redirect, at another size, twice,
+// and pictures of every kind only the engine names), and checks that the second analysis keeps
+// every invariant of the work files above, that the lists, source.htm and pair 1's part of the
+// gallery stay as they were, and that the census keeps its pictures and names every loaded one.
+// Returns an empty string when all hold, else a message naming the first one broken.
+std::string CheckLoadedPictureInvariants(const std::string& bodyHtml, const std::string& pageUrl);
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #   Usage: fuzz/run-fuzz.sh [seconds [target] [more libFuzzer flags]]
 # target, one per family of invariants (fuzz/CMakeLists.txt):
 #   fuzz_analyze_page    the page analysis and its work files (the default; seeds in fuzz/corpus/)
+#   fuzz_loaded_pictures the analysis with the pictures the engine loaded (seeds in fuzz/corpus/)
 #   fuzz_source_views    the views of the source, as shown and as served (seeds in fuzz/corpus/)
 #   fuzz_picture_choice  choosing, ordering and naming the pictures (seeds in fuzz/corpus/)
 #   fuzz_rtf             the help window's rich-text reader (seeds in fuzz/corpus-rtf/)
@@ -34,12 +35,13 @@ if (($# > 0)) && [[ $1 != -* ]]; then
 fi
 case $name in
   fuzz_analyze_page) seeds=corpus dict=analyze_page.dict suffix= timeout=25 ;;
+  fuzz_loaded_pictures) seeds=corpus dict=analyze_page.dict suffix=-loaded timeout=25 ;;
   fuzz_source_views) seeds=corpus dict=analyze_page.dict suffix=-views timeout=25 ;;
   fuzz_picture_choice) seeds=corpus dict=analyze_page.dict suffix=-choice timeout=25 ;;
   fuzz_rtf) seeds=corpus-rtf dict=rtf.dict suffix=-rtf timeout=5 ;;
   *)
-    echo "run-fuzz: unknown target \"$name\" (fuzz_analyze_page, fuzz_source_views," \
-      "fuzz_picture_choice or fuzz_rtf)" >&2
+    echo "run-fuzz: unknown target \"$name\" (fuzz_analyze_page, fuzz_loaded_pictures," \
+      "fuzz_source_views, fuzz_picture_choice or fuzz_rtf)" >&2
     exit 2
     ;;
 esac
@@ -57,8 +59,10 @@ cp -n "$root/fuzz/$seeds"/* "$corpus"/
 started="$artifacts/.started"
 touch "$started"
 
-# Nothing is written to disk: the page targets keep the work files in memory.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# While fuzzing, AddressSanitizer records no stack for each allocation (a tenth of the time goes
+# there otherwise); the replay below gives the full report of each failing input.
+replayAsan=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:malloc_context_size=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 status=0
@@ -78,7 +82,7 @@ if ((${#found[@]} == 0)); then
 fi
 echo "run-fuzz: ${#found[@]} failing input(s) saved in $artifacts; causes:"
 for input in "${found[@]}"; do
-  cause=$("$target" -timeout="$timeout" "$input" 2>&1 |
+  cause=$(ASAN_OPTIONS=$replayAsan "$target" -timeout="$timeout" "$input" 2>&1 |
     grep -m1 -E '\*\*\* invariant broken|what\(\):|ERROR: AddressSanitizer|runtime error|ERROR: LeakSanitizer|ERROR: libFuzzer: (timeout|out-of-memory)' |
     sed -E 's/^.*(\*\*\* invariant broken: |what\(\): +|ERROR: )//' | cut -c1-160 || true)
   printf '%s\t%s\n' "${cause:-unknown (replay it to see)}" "$(basename "$input")"
