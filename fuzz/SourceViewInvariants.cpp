@@ -1,5 +1,5 @@
 // The checker of the source views, shared by the fuzz target and the tests: the page analysed
-// once in memory, then each chosen view of it built, written as a work file and read back as a
+// once in memory, then each chosen view of it written as its work file and read back as a
 // browser would meet it.
 #include "fuzz/SourceViewInvariants.h"
 
@@ -359,7 +359,15 @@ std::string CheckViews(const AnalysisRun& run, const std::string& bodyHtml,
   for (std::size_t set = 0; set < kOptionSets; ++set) {
     if ((servedSets >> set & 1) == 0) continue;
     const SourceViewOptions options = OptionSet(set);
-    const std::string view = BuildSourceViewPage(served.text, run.lists, run.census, options);
+    // The view as its work file holds it, written from the bytes as served.
+    if (std::error_code e =
+            WriteServedView(bodyHtml, servedCharset, run.lists, run.census, options, files);
+        e) {
+      return "served.htm could not be written: " + e.message();
+    }
+    const std::optional<std::string> file = files.ReadFile(workfile::kServedView);
+    if (!file || !file->ends_with(kCrLf)) return "served.htm does not end with CR LF";
+    const std::string_view view = RecordOf(*file);
     std::vector<LinkRange> links;
     if (std::string e = CheckGeneratedView("the view as served " + Describe(options), view,
                                            served.text, options, run.lists, run.census, links);
@@ -368,14 +376,6 @@ std::string CheckViews(const AnalysisRun& run, const std::string& bodyHtml,
     }
     if (served.text == source && Merged(links) != expectedLinks) {
       return "the view as served " + Describe(options) + " links other names than source.htm";
-    }
-    if (std::error_code e =
-            WriteServedView(bodyHtml, servedCharset, run.lists, run.census, options, files);
-        e) {
-      return "served.htm could not be written: " + e.message();
-    }
-    if (files.ReadFile(workfile::kServedView) != view + std::string(kCrLf)) {
-      return "served.htm is not the view as served " + Describe(options) + " and CR LF";
     }
   }
   return {};

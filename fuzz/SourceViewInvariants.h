@@ -28,8 +28,8 @@ inline constexpr std::uint8_t kEveryOptionSet = 0xFF;
 //    names, nested as written, every "&", "<" and ">" of the page escaped; its lines are the
 //    page's lines, and its text with the markup taken out and the references decoded is the
 //    page's text; its links, pieces joined, stand where source.htm's do;
-//  - each view written as its work file (source.htm, shown.htm, served.htm) is the view and
-//    CR LF;
+//  - each view is checked as its work file holds it (source.htm, shown.htm, served.htm): the
+//    view and CR LF;
 //  - the served text is valid UTF-8 without NUL, and the bytes themselves when they are valid
 //    UTF-8 and nothing names another encoding.
 // Returns an empty string when all hold, else a message naming the first one broken.
