@@ -1,8 +1,11 @@
 #include "analysis/AnalyzePage.h"
 
+#include <functional>
+
 #include "analysis/GalleryPage.h"
 #include "analysis/HtmlText.h"
 #include "analysis/ImageScanner.h"
+#include "analysis/PictureChoice.h"
 #include "analysis/SourceView.h"
 #include "analysis/UrlHelpers.h"
 
@@ -31,53 +34,82 @@ std::error_code ScanImageLinks(std::string_view page, const ReferenceResolver& r
   return RunScanner(page, resolver, kImageLinkScan, kLinkedImagesPair, lists, files);
 }
 
-std::error_code WriteGalleryPage(const ListPairs& lists, const WorkFiles& files,
-                                 const std::vector<CensusImage>& census) {
-  return files.WriteRecord(
-      workfile::kGallery,
-      BuildGalleryPage(lists.Links[kShownImagesPair], lists.frmList[kShownImagesPair], census));
-}
-
-AnalysisResult AnalyzePage(const PageSnapshot& page, const WorkFiles& files, ListPairs& lists) {
-  AnalysisResult result{
-      files.PathOf(workfile::kSourceView), files.PathOf(workfile::kGallery), {}, {}};
+SharedAnalysis AnalyzePage(SharedSnapshot page, const WorkFiles& files, std::string title) {
+  auto analysed = std::make_shared<AnalysedPage>();
+  AnalysedPage& out = *analysed;
+  out.snapshot = page ? std::move(page) : std::make_shared<const PageSnapshot>();
+  out.title = std::move(title);
+  out.sourceView = files.PathOf(workfile::kSourceView);
+  out.gallery = files.PathOf(workfile::kGallery);
+  const PageSnapshot& read = *out.snapshot;
   const auto note = [&](std::string_view fileName, std::error_code error) {
-    if (error) result.failures.push_back({files.PathOf(fileName), error});
+    if (error) out.failures.push_back({files.PathOf(fileName), error});
   };
 
-  std::string repaired;
-  std::string_view source = page.bodyHtml;
-  if (!html::IsWellFormedUtf8(source)) {
-    repaired = html::WellFormedUtf8(source);
-    source = repaired;
+  if (!html::IsWellFormedUtf8(read.bodyHtml)) {
+    out.repaired = std::make_shared<const std::string>(html::WellFormedUtf8(read.bodyHtml));
   }
+  const std::string_view source = out.Source();
   note(workfile::kCheckImages, files.WriteRecord(workfile::kCheckImages, source));
 
-  lists.Clear();
-  const ReferenceResolver resolver(page.baseUrl.empty() ? page.locationUrl : page.baseUrl);
-  note(workfile::kCheckImagesClean, ScanImageTags(source, resolver, lists, files));
-  note(workfile::kCheckImagesClean, ScanImageLinks(source, resolver, lists, files));
+  const ReferenceResolver resolver(read.baseUrl.empty() ? read.locationUrl : read.baseUrl);
+  note(workfile::kCheckImagesClean, ScanImageTags(source, resolver, out.lists, files));
+  note(workfile::kCheckImagesClean, ScanImageLinks(source, resolver, out.lists, files));
 
-  // One census of the live document: the markup adds what the live read could not see.
-  result.census = TakeCensus(
-      page.liveImages, page.hiddenMarkup ? std::string_view(*page.hiddenMarkup) : source, resolver);
-  // The source view links the names the page's elements give; what only the engine names has no
-  // place in the page's text.
-  std::vector<CensusImage> elementCensus;
-  if (!page.loadedPictures.empty()) {
-    elementCensus = result.census;
-    MergeLoadedPictures(result.census, page.loadedPictures);
-  }
+  // One census of the live document: the markup adds what the live read could not see, the
+  // engine's record what no element names.
+  out.census = TakeCensus(
+      read.liveImages, read.hiddenMarkup ? std::string_view(*read.hiddenMarkup) : source, resolver);
+  MergeLoadedPictures(out.census, read.loadedPictures);
+  out.loadedCount = read.loadedPictures.size();
+  out.thumbnailLinks = ThumbnailLinks(source, resolver);
+  out.entries = OnePerPicture(out.census, out.thumbnailLinks);
 
-  note(workfile::kGallery, WriteGalleryPage(lists, files, result.census));
+  const std::string gallery = BuildGalleryPage(out.lists.Links[kShownImagesPair],
+                                               out.lists.frmList[kShownImagesPair], out.census);
+  out.galleryDigest = std::hash<std::string>{}(gallery);
+  note(workfile::kGallery, files.WriteRecord(workfile::kGallery, gallery));
   note(workfile::kSourceView, files.WriteRecord(workfile::kSourceView, [&](TextSink& view) {
-    WriteSourceView(source, lists, page.loadedPictures.empty() ? result.census : elementCensus,
-                    view);
+    WriteSourceView(source, out.lists, out.census, view);
   }));
   if (std::error_code error = files.ResetWorkFiles(); error) {
-    result.failures.push_back({files.Folder(), error});
+    out.failures.push_back({files.Folder(), error});
   }
-  return result;
+  return analysed;
+}
+
+SharedAnalysis BlankAnalysis() {
+  auto blank = std::make_shared<AnalysedPage>();
+  blank->snapshot = std::make_shared<const PageSnapshot>();
+  return blank;
+}
+
+SharedAnalysis AnalyzePage(PageSnapshot page, const WorkFiles& files, std::string title) {
+  return AnalyzePage(std::make_shared<const PageSnapshot>(std::move(page)), files,
+                     std::move(title));
+}
+
+SharedAnalysis WithLatePictures(const SharedAnalysis& page,
+                                const std::vector<LoadedPicture>& loaded, const WorkFiles& files) {
+  if (!page || loaded.size() <= page->loadedCount) return page;
+  auto next = std::make_shared<AnalysedPage>(*page);
+  next->failures.clear();
+  const std::vector<LoadedPicture> arrived(
+      loaded.begin() + static_cast<std::ptrdiff_t>(page->loadedCount), loaded.end());
+  MergeLoadedPictures(next->census, arrived);
+  next->loadedCount = loaded.size();
+  next->entries = OnePerPicture(next->census, next->thumbnailLinks);
+  const ListPairs& lists = next->lists;
+  const std::string gallery = BuildGalleryPage(lists.Links[kShownImagesPair],
+                                               lists.frmList[kShownImagesPair], next->census);
+  next->galleryDigest = std::hash<std::string>{}(gallery);
+  if (next->galleryDigest != page->galleryDigest) {
+    if (std::error_code error = files.WriteRecord(workfile::kGallery, gallery); error) {
+      next->failures.push_back({files.PathOf(workfile::kGallery), error});
+      next->galleryDigest = page->galleryDigest;
+    }
+  }
+  return next;
 }
 
 }  // namespace velmora

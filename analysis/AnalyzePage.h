@@ -7,7 +7,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 
 #include "analysis/ImageCensus.h"
 #include "analysis/LoadedPictures.h"
+#include "analysis/PictureChoice.h"
 #include "analysis/WorkFiles.h"
 
 namespace velmora {
@@ -55,21 +58,50 @@ struct PageSnapshot {
   std::vector<LoadedPicture> loadedPictures = {};
 };
 
+// A read of a page, shared by all who keep it (it can hold a large body).
+using SharedSnapshot = std::shared_ptr<const PageSnapshot>;
+
 // A work file that could not be written; the analysis went on without it.
 struct WorkFileFailure {
   std::filesystem::path path;
   std::error_code error;
 };
 
-// What the window needs after an analysis: the two files to show in the "Source Code" and
-// "Images" panes, the image census beside the two list pairs, and what went wrong on the way
-// (nothing is shown to the user for it).
-struct AnalysisResult {
+// One analysed page: everything the views, the Images tool and velmora-analyze know of it, made
+// once by AnalyzePage and then only read (shared as SharedAnalysis). Pictures that arrive later
+// make a new one (WithLatePictures); none is ever changed.
+struct AnalysedPage {
+  SharedSnapshot snapshot;  // never null
+  std::string title;
+  // The two list pairs of the scanners.
+  ListPairs lists;
+  // The image census with the engine's pictures merged in (LoadedPictures.h).
+  std::vector<CensusImage> census;
+  // The pictures of the page that are links to an image file, found once in its markup.
+  std::vector<ThumbnailLink> thumbnailLinks;
+  // One entry per picture, in page order (OnePerPicture over the census and thumbnail links).
+  std::vector<PictureEntry> entries;
+  // How many of the engine's pictures the census has taken in, in load order.
+  std::size_t loadedCount = 0;
+  // The two files the "Source Code" and "Images" panes show, and what could not be written (the
+  // analysis goes on without it; nothing is shown to the user for it).
   std::filesystem::path sourceView;
   std::filesystem::path gallery;
-  std::vector<CensusImage> census;
   std::vector<WorkFileFailure> failures;
+  // A digest of the gallery text as last written, to tell when pictures that arrive change it.
+  std::size_t galleryDigest = 0;
+
+  // The body as every view reads it: valid UTF-8 (the snapshot's own text when it was already).
+  std::string_view Source() const noexcept {
+    return repaired ? std::string_view(*repaired) : std::string_view(snapshot->bodyHtml);
+  }
+  // The body made valid UTF-8, when the snapshot's was not; shared by later versions.
+  std::shared_ptr<const std::string> repaired;
 };
+using SharedAnalysis = std::shared_ptr<const AnalysedPage>;
+
+// The analysis of no page yet: an empty read, no pictures, no files.
+SharedAnalysis BlankAnalysis();
 
 // Scanners of one kind over the page, each writing its scratch file "checkImagesClean.txt".
 class ReferenceResolver;
@@ -78,17 +110,21 @@ std::error_code ScanImageTags(std::string_view page, const ReferenceResolver& re
 std::error_code ScanImageLinks(std::string_view page, const ReferenceResolver& resolver,
                                ListPairs& lists, const WorkFiles& files);
 
-// Writes "imagepage.html" from pair 1, then the census's pictures that pair 1 does not show.
-std::error_code WriteGalleryPage(const ListPairs& lists, const WorkFiles& files,
-                                 const std::vector<CensusImage>& census = {});
-
-// One analysis, in order: the page source to "checkImages.txt"; both pairs cleared; the
+// One analysis, in order: the page source (made valid UTF-8 once) to "checkImages.txt"; the
 // image-tag scanner, then the linked-image scanner; the image census (live elements, then the
-// markup, then the pictures only the engine's record names); the gallery "imagepage.html"; the
-// source view "source.htm", which links the names the page's elements give; the scratch files
-// emptied.
+// markup, then the pictures the engine's record holds); the picture entries; the gallery
+// "imagepage.html"; the source view "source.htm", which links the names of the same census; the
+// scratch files emptied.
 // A failing file step is skipped and recorded, never fatal: the panes are always sent to the two
 // view files.
-AnalysisResult AnalyzePage(const PageSnapshot& page, const WorkFiles& files, ListPairs& lists);
+SharedAnalysis AnalyzePage(SharedSnapshot page, const WorkFiles& files, std::string title = {});
+SharedAnalysis AnalyzePage(PageSnapshot page, const WorkFiles& files, std::string title = {});
+
+// The next version of `page` once the engine has loaded more pictures: `loaded` is the engine's
+// whole record in load order, of which the pictures past page.loadedCount are new and are merged
+// into the census (the entries follow). "imagepage.html" is written again when its text changes
+// (pair 1's part stays as it was). Returns `page` itself when nothing is new.
+SharedAnalysis WithLatePictures(const SharedAnalysis& page,
+                                const std::vector<LoadedPicture>& loaded, const WorkFiles& files);
 
 }  // namespace velmora

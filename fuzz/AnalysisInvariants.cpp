@@ -337,9 +337,29 @@ std::vector<LoadedPicture> PicturesTheEngineCouldLoad(const AnalysisRun& run) {
   return loaded;
 }
 
+// A view without the program's links: every "<a href='...'>" and "</a>" taken out (the page's own
+// "<" is always escaped in a view).
+std::string WithoutLinks(std::string_view view) {
+  std::string text;
+  text.reserve(view.size());
+  std::size_t i = 0;
+  while (i < view.size()) {
+    if (view.substr(i).starts_with("<a href='")) {
+      const std::size_t end = view.find("'>", i + 9);
+      i = end == std::string_view::npos ? view.size() : end + 2;
+    } else if (view.substr(i).starts_with("</a>")) {
+      i += 4;
+    } else {
+      text += view[i++];
+    }
+  }
+  return text;
+}
+
 // The analysis of the same page with what the engine loaded (`withLoaded`) against the one
-// without (`plain`): the lists, the source view and pair 1's part of the gallery are the same;
-// the census keeps its entries and names every picture the gallery may show.
+// without (`plain`): the lists, the text of the source view (its links may name more pictures)
+// and pair 1's part of the gallery are the same; the census keeps its entries and names every
+// picture the gallery may show.
 std::string CheckLoadedPictures(const AnalysisRun& plain, const AnalysisRun& withLoaded,
                                 const std::vector<LoadedPicture>& loaded) {
   for (const int pair : {kLinkedImagesPair, kShownImagesPair}) {
@@ -349,8 +369,8 @@ std::string CheckLoadedPictures(const AnalysisRun& plain, const AnalysisRun& wit
     }
   }
   const std::string sourceView(workfile::kSourceView);
-  if (plain.files.at(sourceView) != withLoaded.files.at(sourceView)) {
-    return "the engine's pictures change source.htm";
+  if (WithoutLinks(plain.files.at(sourceView)) != WithoutLinks(withLoaded.files.at(sourceView))) {
+    return "the engine's pictures change the text of source.htm";
   }
   const std::string& plainGallery = plain.files.at(std::string(workfile::kGallery));
   const std::string pairPart = plainGallery.substr(
@@ -417,7 +437,8 @@ std::string CheckLoadedPictureInvariants(const std::string& bodyHtml, const std:
   page.loadedPictures = PicturesTheEngineCouldLoad(plain);
   const AnalysisRun withLoaded = AnalyzeInMemory(page, false);
   std::vector<LinkRange> links;
-  if (std::string e = CheckFiles(withLoaded, html::WellFormedUtf8(bodyHtml), plain.census, links);
+  if (std::string e =
+          CheckFiles(withLoaded, html::WellFormedUtf8(bodyHtml), withLoaded.census, links);
       !e.empty()) {
     return "with the engine's pictures: " + e;
   }

@@ -57,13 +57,14 @@ AnalysisRun AnalyzeInMemory(const PageSnapshot& page, bool startLikeBrowser) {
   const WorkFiles files = WorkFiles::InMemory(kRunFolder);
   if (startLikeBrowser) files.CreateMissingWorkFiles();
   AnalysisRun run;
-  const AnalysisResult result = AnalyzePage(page, files, run.lists);
-  for (const WorkFileFailure& failure : result.failures) {
+  const SharedAnalysis result = AnalyzePage(page, files);
+  for (const WorkFileFailure& failure : result->failures) {
     run.failures.push_back(failure.path.string() + ": " + failure.error.message());
   }
-  run.census = result.census;
-  run.sourceView = result.sourceView.lexically_relative(kRunFolder);
-  run.gallery = result.gallery.lexically_relative(kRunFolder);
+  run.lists = result->lists;
+  run.census = result->census;
+  run.sourceView = result->sourceView.lexically_relative(kRunFolder);
+  run.gallery = result->gallery.lexically_relative(kRunFolder);
   std::error_code ignored;  // a store in memory can always be listed and read
   for (const std::string& name : files.FileNames(ignored)) {
     run.files[name] = files.ReadFile(name).value_or("");

@@ -20,9 +20,6 @@ class Widget;
 
 namespace velmora {
 
-// A read of a page, shared by all who keep it (it can hold a large body).
-using SharedSnapshot = std::shared_ptr<const PageSnapshot>;
-
 class BrowserControl {
  public:
   virtual ~BrowserControl() = default;

@@ -109,23 +109,7 @@ BrowserEngine::BrowserEngine(const fs::path& workFolder, const fs::path& assetsF
 }
 
 BrowserEngine::~BrowserEngine() {
-  if (WebKitWebView* warm = TakeWarmView()) {
-    gtk_widget_destroy(GTK_WIDGET(warm));
-    g_object_unref(warm);
-  }
   g_object_unref(context_);
-}
-
-void BrowserEngine::WarmUp(std::string_view firstUri) {
-  if (warmedUp_) return;
-  warmedUp_ = true;
-  warmUri_ = firstUri;
-  warmView_ = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(context_)));
-  webkit_web_view_load_uri(warmView_, warmUri_.empty() ? "about:blank" : warmUri_.c_str());
-}
-
-WebKitWebView* BrowserEngine::TakeWarmView() {
-  return std::exchange(warmView_, nullptr);
 }
 
 bool BrowserEngine::SetStartPage(std::string_view address) {

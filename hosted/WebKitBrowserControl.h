@@ -38,14 +38,17 @@ class WebKitBrowserControl : public BrowserControl {
   // control's web process (the panes that show generated pages cost no extra process); both
   // must come from the same engine. Throws std::invalid_argument otherwise. A control with page
   // scripts off has settings of its own (a related view would otherwise share its relative's).
-  // The first control made after the engine warmed up with a first page takes the warmed-up
-  // view itself, page and all.
   explicit WebKitBrowserControl(BrowserEngine& engine, WebKitBrowserControl* relatedTo = nullptr,
                                 PageScripts scripts = PageScripts::kOn);
   // Takes the view out of its window; a read still running is abandoned.
   ~WebKitBrowserControl() override;
   WebKitBrowserControl(const WebKitBrowserControl&) = delete;
   WebKitBrowserControl& operator=(const WebKitBrowserControl&) = delete;
+
+  // Starts loading the page its window will ask for first, before there is a window (the
+  // program does this while its splash is on screen). The page is read and its pictures
+  // recorded as any other; the first Navigate to the same address then shows it as it is.
+  void StartFirstLoad(const std::string& address);
 
   void Navigate(const std::string& address) override;
   void Navigate2(const std::string& path) override;
@@ -151,8 +154,7 @@ class WebKitBrowserControl : public BrowserControl {
   bool earlyReadWanted_ = false;  // read as soon as it is parsed: it keeps loading
   unsigned stillLoadingTimer_ = 0;
 
-  // The page of the engine's warmed-up view, when this control took that view over; cleared by
-  // the first load.
+  // The page StartFirstLoad began; cleared by the first load asked for after it.
   std::string adoptedUri_;
   std::string findText_;
   // The next new search starts at the top of the page: none has started since EndFind.

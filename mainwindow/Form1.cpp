@@ -70,7 +70,7 @@ Form1::Form1(Form1Parts parts)
       firstAddress_(std::move(parts.firstAddress)),
       downloadFolder_(parts.downloadFolder.empty() ? DefaultDownloadFolder()
                                                    : std::move(parts.downloadFolder)),
-      latePictures_(*panes_[0], *panes_[2], workFiles_, lists, census) {
+      latePictures_(*panes_[0], *panes_[2], workFiles_) {
   if (seams_ == nullptr) {
     ownSeams_ = std::make_unique<Form1Seams>();
     seams_ = ownSeams_.get();
@@ -216,7 +216,20 @@ void Form1::ConnectEvents() {
   findBar.signal_hide().connect([this] { PlacePanes(); });
   imagesTool_->toolbar.signal_show().connect([this] { PlacePanes(); });
   imagesTool_->toolbar.signal_hide().connect([this] { PlacePanes(); });
-  latePictures_.CensusUpdated.connect([this] { imagesTool_->Update(census); });
+  // Every part that shows the analysed page follows it.
+  Analysed.connect([this](const SharedAnalysis& page) { latePictures_.Follow(page); });
+  Analysed.connect([this](const SharedAnalysis& page) {
+    if (page->snapshot == imagesTool_->Page()->snapshot) {
+      imagesTool_->Update(page);
+    } else {
+      imagesTool_->ShowPage(page);
+    }
+  });
+  Analysed.connect([this](const SharedAnalysis& page) { sourceTool.PageAnalysed(page); });
+  latePictures_.Updated.connect([this](const SharedAnalysis& page) {
+    analysis_ = page;
+    Analysed.emit(page);
+  });
 
   FollowResize(client_, [this] { Form_Resize(); });
   // After the focused widget: a web page gets each key first (WebKit hands back what the page
@@ -437,8 +450,8 @@ void Form1::SaveImages() {
       [this] {
         return SaveImagesWindow::Ask(
             *this, *fileDialog_, wb(0),
-            GalleryImageUrls(lists.Links[kShownImagesPair], lists.frmList[kShownImagesPair],
-                             census),
+            GalleryImageUrls(analysis_->lists.Links[kShownImagesPair],
+                             analysis_->lists.frmList[kShownImagesPair], analysis_->census),
             downloadFolder_, [this](const std::string& text) { sb1.SetPanelText(1, text); });
       },
       [this](Gtk::Window& window) { Dress(window); });
@@ -511,12 +524,9 @@ void Form1::wb_TitleChange(int index, const std::string&) {
 }
 
 bool Form1::AnalyzePage(const SharedSnapshot& page) {
-  AnalysisResult views = velmora::AnalyzePage(*page, workFiles_, lists);
-  census = std::move(views.census);
-  imagesTool_->ShowPage(census, page, wb(0).LocationName());
-  latePictures_.PageAnalysed();
-  sourceTool.PageAnalysed(page, lists, census, views.sourceView);
-  wb(2).Navigate(views.gallery.string());
+  analysis_ = velmora::AnalyzePage(page, workFiles_, wb(0).LocationName());
+  Analysed.emit(analysis_);
+  wb(2).Navigate(analysis_->gallery.string());
   return true;
 }
 

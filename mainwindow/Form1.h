@@ -92,6 +92,11 @@ class Form1 : public DesignWindow {
 
   // Analyses the read of the page pane 0 shows and sends panes 1 and 2 to the two views.
   bool AnalyzePage(const SharedSnapshot& page);
+  // The analysis of the page pane 0 shows (BlankAnalysis() before the first), and each new one:
+  // a new page's, or a later version of the same page (the same snapshot) with pictures that
+  // arrived since.
+  const SharedAnalysis& Analysis() const noexcept { return analysis_; }
+  sigc::signal<void(const SharedAnalysis&)> Analysed;
 
   // The window's keyboard shortcuts (Shortcuts.h); true when the key was one of them.
   bool HandleShortcut(guint keyval, guint modifiers);
@@ -135,9 +140,6 @@ class Form1 : public DesignWindow {
   std::array<Gtk::MenuItem, 1> mnuHelpItem;
   std::array<Gtk::MenuItem, 1> mnuAboutItem;
 
-  // The two list pairs of the page analysis, and beside them its image census.
-  ListPairs lists;
-  std::vector<CensusImage> census;
   const WorkFiles& workFiles() const { return workFiles_; }
   OpenFileDialog& fileDialog() { return *fileDialog_; }
 
@@ -165,6 +167,7 @@ class Form1 : public DesignWindow {
   void Dress(Gtk::Window& window);
   std::unique_ptr<ImagesTool> imagesTool_;
   std::optional<TwipRect> paneArea_;
+  SharedAnalysis analysis_ = BlankAnalysis();
   LatePictures latePictures_;
 
   Gtk::Box vbox_{Gtk::ORIENTATION_VERTICAL};

@@ -71,7 +71,8 @@ void ForgetPicture(GtkClipboard*, gpointer data) {
 
 }  // namespace
 
-ImagesTool::ImagesTool(ImagesToolParts parts) : grid(*parts.page), parts_(std::move(parts)) {
+ImagesTool::ImagesTool(ImagesToolParts parts)
+    : grid(*parts.page), parts_(std::move(parts)), page_(BlankAnalysis()) {
   BuildToolbar();
   ConnectEvents();
 }
@@ -273,20 +274,15 @@ void ImagesTool::ShowView(bool tabChanged) {
 
 // ---- The page's pictures --------------------------------------------------------------------
 
-void ImagesTool::ShowPage(const std::vector<CensusImage>& census, SharedSnapshot page,
-                          std::string title) {
-  page_ = std::move(page);
-  title_ = std::move(title);
+void ImagesTool::ShowPage(SharedAnalysis page) {
   grid.Clear();
-  Update(census);
+  Update(std::move(page));
   const bool choosing = !Filter().ChoosesAll() || Order() != PictureOrder::Page;
   SetView(choosing ? View::Grid : View::List);
 }
 
-void ImagesTool::Update(const std::vector<CensusImage>& census) {
-  census_ = census;
-  const ReferenceResolver resolver(page_->baseUrl.empty() ? page_->locationUrl : page_->baseUrl);
-  entries_ = OnePerPicture(census_, ThumbnailLinks(page_->bodyHtml, resolver));
+void ImagesTool::Update(SharedAnalysis page) {
+  if (page) page_ = std::move(page);
   Choose(false);
 }
 
@@ -312,8 +308,8 @@ PictureOrder ImagesTool::Order() const {
 
 void ImagesTool::Choose(bool byUser) {
   if (holdChoice_) return;
-  shown_ = ChoosePictures(entries_, Filter(), Order());
-  grid.Show(entries_, shown_);
+  shown_ = ChoosePictures(Entries(), Filter(), Order());
+  grid.Show(Entries(), shown_);
   if (byUser && view_ != View::Grid) SetView(View::Grid);
   ShowCount();
 }
@@ -324,7 +320,7 @@ std::vector<std::size_t> ImagesTool::Chosen() const {
 }
 
 void ImagesTool::ShowCount() {
-  lblCount.set_text(Count(entries_.size(), "picture", "pictures") + " \u00b7 " +
+  lblCount.set_text(Count(Entries().size(), "picture", "pictures") + " \u00b7 " +
                     std::to_string(shown_.size()) + " shown \u00b7 " +
                     std::to_string(grid.SelectedCount()) + " selected");
   const bool any = !shown_.empty();
@@ -354,9 +350,9 @@ void ImagesTool::ClearFilter() {
 }
 
 void ImagesTool::ShowContextMenu(std::size_t entry, GdkEventButton* click) {
-  if (entry >= entries_.size()) return;
+  if (entry >= Entries().size()) return;
   contextEntry_ = entry;
-  const CensusImage& picture = entries_[entry].picture;
+  const CensusImage& picture = Entries()[entry].picture;
   // Only bytes at hand go on the clipboard: a picture the page did not load is not fetched.
   contextItems_[4].set_sensitive(picture.loaded || picture.url.rfind("data:", 0) == 0);
   contextMenu_.popup_at_pointer(reinterpret_cast<GdkEvent*>(click));
@@ -368,7 +364,7 @@ std::vector<const CensusImage*> ImagesTool::PicturesOf(
     const std::vector<std::size_t>& which) const {
   std::vector<const CensusImage*> pictures;
   for (std::size_t entry : which) {
-    if (entry < entries_.size()) pictures.push_back(&entries_[entry].picture);
+    if (entry < Entries().size()) pictures.push_back(&Entries()[entry].picture);
   }
   return pictures;
 }
@@ -400,7 +396,7 @@ void ImagesTool::Save(const std::vector<std::size_t>& which) {
   std::vector<CensusImage> copies;
   for (const CensusImage* picture : pictures) copies.push_back(*picture);
   saveDialog_ = std::make_unique<SavePicturesDialog>(
-      *parts_.dialog, std::move(copies), page_->locationUrl, title_, start,
+      *parts_.dialog, std::move(copies), page_->snapshot->locationUrl, page_->title, start,
       [this](const std::filesystem::path& folder, std::vector<SaveImagesWindow::Picture> chosen,
              const SavePicturesDialog::Choices& choices) {
         if (parts_.settings != nullptr) {
@@ -438,15 +434,16 @@ void ImagesTool::ExportList(const std::vector<std::size_t>& which) {
   const std::vector<const CensusImage*> pictures = PicturesOf(which);
   if (pictures.empty()) return;
   const std::filesystem::path proposed =
-      parts_.downloadFolder / (SafeFileName(title_, "Pictures") + " pictures.json");
+      parts_.downloadFolder / (SafeFileName(page_->title, "Pictures") + " pictures.json");
   const std::optional<std::filesystem::path> file =
       parts_.dialog->ShowSaveFile(*parts_.window, "Export List", proposed);
   if (!file) return;
   std::string extension = file->extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(g_ascii_tolower(c)); });
-  const std::string text = extension == ".csv" ? PictureListCsv(pictures)
-                                               : PictureListJson(page_->locationUrl, pictures);
+  const std::string text = extension == ".csv"
+                               ? PictureListCsv(pictures)
+                               : PictureListJson(page_->snapshot->locationUrl, pictures);
   if (const std::error_code error = ReplaceFile(*file, text, true)) {
     Report("Could not write " + file->string() + ": " + error.message());
     return;
@@ -461,11 +458,11 @@ void ImagesTool::OpenInBrowser(const std::vector<std::size_t>& which) {
 }
 
 void ImagesTool::ShowInSource(std::size_t entry) {
-  if (entry < entries_.size()) ShowInSourceAsked.emit(entries_[entry]);
+  if (entry < Entries().size()) ShowInSourceAsked.emit(Entries()[entry]);
 }
 
 bool ImagesTool::ShowPicture(const std::string& url) {
-  const std::optional<std::size_t> entry = EntryWithAddress(entries_, url);
+  const std::optional<std::size_t> entry = EntryWithAddress(Entries(), url);
   if (!entry) {
     const std::string name = ImageFileName(url);
     Report("The Images tab has no picture at " + (name.empty() ? url : name));
@@ -473,7 +470,7 @@ bool ImagesTool::ShowPicture(const std::string& url) {
   }
   if (!grid.PositionOf(*entry)) {
     ClearFilter();
-    const CensusImage& picture = entries_[*entry].picture;
+    const CensusImage& picture = Entries()[*entry].picture;
     Report("The filter hid " + (picture.name.empty() ? picture.url : picture.name) +
            ": all pictures are shown again");
   }
@@ -483,8 +480,8 @@ bool ImagesTool::ShowPicture(const std::string& url) {
 }
 
 void ImagesTool::CopyImage(std::size_t entry) {
-  if (entry >= entries_.size()) return;
-  const CensusImage& picture = entries_[entry].picture;
+  if (entry >= Entries().size()) return;
+  const CensusImage& picture = Entries()[entry].picture;
   const auto put = [this, type = picture.type](const std::string* bytes) {
     if (bytes == nullptr) {
       Report("The picture's bytes are no longer at hand; reload the page to copy it");

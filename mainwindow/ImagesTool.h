@@ -81,18 +81,20 @@ class ImagesTool {
   // Grid view the grid stands in for the pane (shown once the window has changed its panes).
   void FollowTab(int index);
 
-  // A new page was analysed: its census, the read of the page (kept, not copied) and its title.
-  // The view is List again unless a filter or an order is in use.
-  void ShowPage(const std::vector<CensusImage>& census, SharedSnapshot page, std::string title);
+  // A new page was analysed (kept, not copied). The view is List again unless a filter or an
+  // order is in use.
+  void ShowPage(SharedAnalysis page);
   // The same page with pictures that arrived since.
-  void Update(const std::vector<CensusImage>& census);
+  void Update(SharedAnalysis page);
+  // The analysed page the tool shows.
+  const SharedAnalysis& Page() const noexcept { return page_; }
 
   View CurrentView() const noexcept { return view_; }
   void SetView(View view);
   // The filter and order the toolbar shows.
   PictureFilter Filter() const;
   PictureOrder Order() const;
-  const std::vector<PictureEntry>& Entries() const noexcept { return entries_; }
+  const std::vector<PictureEntry>& Entries() const noexcept { return page_->entries; }
   // The entries shown, in order.
   const std::vector<std::size_t>& Shown() const noexcept { return shown_; }
   // What the actions work on: the selection, or all shown when nothing is selected.
@@ -143,10 +145,7 @@ class ImagesTool {
   void Report(const std::string& text) const;
 
   ImagesToolParts parts_;
-  std::vector<CensusImage> census_;
-  SharedSnapshot page_ = std::make_shared<const PageSnapshot>();
-  std::string title_;
-  std::vector<PictureEntry> entries_;
+  SharedAnalysis page_;  // never null
   std::vector<std::size_t> shown_;
   View view_ = View::List;
   bool imagesTab_ = false;

@@ -2,18 +2,14 @@
 
 #include <glibmm/main.h>
 
-#include "analysis/GalleryPage.h"
-#include "analysis/LoadedPictures.h"
-
 namespace velmora {
 
-LatePictures::LatePictures(BrowserControl& page, BrowserControl& gallery, const WorkFiles& files,
-                           const ListPairs& lists, std::vector<CensusImage>& census)
-    : page_(page), gallery_(gallery), files_(files), lists_(lists), census_(census) {
+LatePictures::LatePictures(BrowserControl& page, BrowserControl& gallery, const WorkFiles& files)
+    : page_(page), gallery_(gallery), files_(files) {
   connections_.push_back(page_.PicturesLoaded.connect([this] { PicturesLoaded(); }));
   // A new load: what arrives belongs to the next analysis, which takes it in.
   connections_.push_back(page_.DownloadBegin.connect([this] {
-    analysed_ = false;
+    analysis_.reset();
     timer_.disconnect();
   }));
 }
@@ -23,14 +19,14 @@ LatePictures::~LatePictures() {
   for (sigc::connection& c : connections_) c.disconnect();
 }
 
-void LatePictures::PageAnalysed() {
-  // The analysis took in every picture so far.
-  timer_.disconnect();
-  analysed_ = true;
+void LatePictures::Follow(SharedAnalysis page) {
+  // A new page's analysis took in every picture so far; a new version, those it was made of.
+  if (!analysis_ || !page || analysis_->snapshot != page->snapshot) timer_.disconnect();
+  analysis_ = std::move(page);
 }
 
 void LatePictures::PicturesLoaded() {
-  if (!analysed_ || timer_.connected()) return;
+  if (!analysis_ || timer_.connected()) return;
   timer_ = Glib::signal_timeout().connect(
       [this] {
         Refresh();
@@ -40,16 +36,13 @@ void LatePictures::PicturesLoaded() {
 }
 
 void LatePictures::Refresh() {
-  std::vector<CensusImage> merged = census_;
-  MergeLoadedPictures(merged, page_.LoadedPictures());
-  const auto& links = lists_.Links[kShownImagesPair];
-  const auto& names = lists_.frmList[kShownImagesPair];
-  const bool grew =
-      BuildGalleryPage(links, names, merged) != BuildGalleryPage(links, names, census_);
-  census_ = std::move(merged);
-  CensusUpdated.emit();
+  const SharedAnalysis next = WithLatePictures(analysis_, page_.LoadedPictures(), files_);
+  if (next == analysis_) return;
+  const bool galleryChanged = next->galleryDigest != analysis_->galleryDigest;
+  analysis_ = next;
+  Updated.emit(next);
   // The same file again: the pane keeps its scroll position when it reloads it.
-  if (grew && !WriteGalleryPage(lists_, files_, census_)) gallery_.Refresh();
+  if (galleryChanged) gallery_.Refresh();
 }
 
 }  // namespace velmora

@@ -1,7 +1,8 @@
 // Pictures that pane 0 loads after its page was analysed (a timer, the page's lazy loader as the
-// user scrolls, a slow server) join the gallery without a new analysis: at most once a second
-// the census takes them in, and when that adds to the gallery, "imagepage.html" is written again
-// (pair 1's part unchanged) and the Images pane shows it again where the user was.
+// user scrolls, a slow server) join the analysis without a new one: at most once a second the
+// pictures that arrived make the next version of the analysed page (WithLatePictures), which
+// writes "imagepage.html" again when that changes (pair 1's part unchanged); the Images pane then
+// shows it again where the user was.
 #pragma once
 
 #include <sigc++/connection.h>
@@ -18,18 +19,17 @@ class LatePictures {
  public:
   static constexpr unsigned kIntervalMs = 1000;
 
-  // `census` and `lists` are the window's, kept up to date by the analysis; all outlive this.
-  LatePictures(BrowserControl& page, BrowserControl& gallery, const WorkFiles& files,
-               const ListPairs& lists, std::vector<CensusImage>& census);
+  // `files` is the window's; the controls and the files outlive this.
+  LatePictures(BrowserControl& page, BrowserControl& gallery, const WorkFiles& files);
   ~LatePictures();
   LatePictures(const LatePictures&) = delete;
   LatePictures& operator=(const LatePictures&) = delete;
 
-  // The page shown was analysed: pictures it loads from now on join its gallery.
-  void PageAnalysed();
+  // The page shown was analysed, or has a new version: pictures it loads from now on join it.
+  void Follow(SharedAnalysis page);
 
-  // The census took in what was loaded since (its types, sizes and bytes, new pictures).
-  sigc::signal<void()> CensusUpdated;
+  // A version of the analysed page with the pictures loaded since.
+  sigc::signal<void(const SharedAnalysis&)> Updated;
 
  private:
   void PicturesLoaded();
@@ -38,9 +38,7 @@ class LatePictures {
   BrowserControl& page_;
   BrowserControl& gallery_;
   const WorkFiles& files_;
-  const ListPairs& lists_;
-  std::vector<CensusImage>& census_;
-  bool analysed_ = false;
+  SharedAnalysis analysis_;  // null until the page shown is analysed
   sigc::connection timer_;
   std::vector<sigc::connection> connections_;
 };

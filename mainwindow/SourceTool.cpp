@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "analysis/HtmlText.h"
 #include "analysis/ImageCensus.h"
 #include "analysis/ServedText.h"
 #include "analysis/SourceView.h"
@@ -151,36 +150,28 @@ void SourceTool::ToggleServed() {
   SetChoices(toggled);
 }
 
-void SourceTool::PageAnalysed(SharedSnapshot page, const ListPairs& lists,
-                              const std::vector<CensusImage>& census,
-                              const std::filesystem::path& sourceView) {
-  analysed_ = true;
-  read_ = std::move(page);
-  lists_ = lists;
-  census_ = census;
-  defaultView_ = sourceView;
+void SourceTool::PageAnalysed(SharedAnalysis page) {
+  const bool samePage = analysis_ && page && analysis_->snapshot == page->snapshot;
+  analysis_ = std::move(page);
+  // Pictures that arrived later: the view shown stays, the next one links them too.
+  if (samePage) return;
   served_.reset();
   ++*generation_;
   ShowView();
 }
 
 void SourceTool::ShowView() {
-  if (!analysed_) return;
+  if (!analysis_) return;
   if (choices_.served) {
     ShowServedView();
     return;
   }
-  if (choices_.options.IsSourceHtm() && IsLargeSource(read_->bodyHtml)) {
+  const AnalysedPage& page = *analysis_;
+  if (choices_.options.IsSourceHtm() && IsLargeSource(page.Source())) {
     // The analysis wrote "source.htm"; the pane shows the same view in blocks, which the engine
-    // shows at once however long the page. Like "source.htm", it is made from the body made
-    // well-formed.
-    const std::string& body = read_->bodyHtml;
+    // shows at once however long the page.
     const std::error_code failed = files_.WriteRecord(workfile::kSourceBlocks, [&](TextSink& out) {
-      if (html::IsWellFormedUtf8(body)) {
-        WriteSourceViewInBlocks(body, lists_, census_, out);
-      } else {
-        WriteSourceViewInBlocks(html::WellFormedUtf8(body), lists_, census_, out);
-      }
+      WriteSourceViewInBlocks(page.Source(), page.lists, page.census, out);
     });
     shownFile_ = files_.PathOf(workfile::kSourceBlocks);
     if (failed) {
@@ -190,10 +181,10 @@ void SourceTool::ShowView() {
     }
   } else if (choices_.options.IsSourceHtm()) {
     // The analysis wrote it.
-    shownFile_ = defaultView_;
+    shownFile_ = page.sourceView;
   } else {
     const std::error_code failed =
-        WriteShownView(read_->bodyHtml, lists_, census_, choices_.options, files_);
+        WriteShownView(page.Source(), page.lists, page.census, choices_.options, files_);
     shownFile_ = files_.PathOf(ShownViewFile(choices_.options));
     if (failed && report_) {
       report_("Could not write " + shownFile_.filename().string() + ": " + failed.message());
@@ -220,8 +211,9 @@ void SourceTool::ShowServedView() {
     if (report_) report_("Could not read the page as served: " + served_->error);
     return;
   }
-  const std::error_code failed = WriteServedView(served_->bytes, served_->contentType, lists_,
-                                                 census_, choices_.options, files_);
+  const std::error_code failed =
+      WriteServedView(served_->bytes, served_->contentType, analysis_->lists, analysis_->census,
+                      choices_.options, files_);
   shownFile_ = files_.PathOf("served.htm");
   if (failed) {
     if (report_) report_("Could not write served.htm: " + failed.message());
@@ -259,17 +251,17 @@ bool SourceTool::ShowPicture(const PictureEntry& entry) {
     return false;
   };
   const std::string& name = entry.picture.name.empty() ? entry.picture.url : entry.picture.name;
-  if (!analysed_) return say("There is no page source to show " + name + " in");
+  if (!analysis_) return say("There is no page source to show " + name + " in");
   // The text of the view the choices show.
   std::string decoded;
-  std::string_view text = read_->bodyHtml;
+  std::string_view text = analysis_->Source();
   if (choices_.served) {
     if (!served_) return say("The page as served is still being read");
     if (served_->bytes.empty()) return say("Could not read the page as served: " + served_->error);
     decoded = DecodeServedPage(served_->bytes, served_->contentType).text;
     text = decoded;
   }
-  const NamingLine line = FirstLineNamingAny(text, NamesOfPicture(entry, lists_));
+  const NamingLine line = FirstLineNamingAny(text, NamesOfPicture(entry, analysis_->lists));
   if (line.line == 0) return say("No line of the source names " + name);
 
   if (selectTab_) selectTab_(kSourceTab);
@@ -322,7 +314,7 @@ void SourceTool::AddSaveItem(Gtk::Menu& menu, int position) {
 }
 
 void SourceTool::SaveSource() {
-  if (!analysed_) {
+  if (!analysis_) {
     if (report_) report_("There is no page to save the source of");
     return;
   }
@@ -362,7 +354,7 @@ void SourceTool::SaveSource() {
   const auto file = askSaveFile(name);
   if (!file) return;
   WriteSource(*file, choices_.served ? std::string_view(served_->bytes)
-                                     : std::string_view(read_->bodyHtml));
+                                     : std::string_view(analysis_->snapshot->bodyHtml));
 }
 
 void SourceTool::WriteSource(const std::filesystem::path& file, std::string_view text) {

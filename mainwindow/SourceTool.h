@@ -50,11 +50,10 @@ class SourceTool : public Gtk::Box {
   // Ctrl+U: As shown <-> As served.
   void ToggleServed();
 
-  // A page analysis has written `sourceView` (the default view) from the read `page` (kept, not
-  // copied) with these lists and census: the pane shows the view of the current choices.
-  void PageAnalysed(SharedSnapshot page, const ListPairs& lists,
-                    const std::vector<CensusImage>& census,
-                    const std::filesystem::path& sourceView);
+  // A page was analysed (and its "source.htm" written): the pane shows the view of the current
+  // choices of it. A later version of the same page (pictures that arrived) changes no view
+  // shown; the views written after it link its pictures too.
+  void PageAnalysed(SharedAnalysis page);
 
   // Links the tab with the Images tool both ways: a picture name opened aside in the source pane
   // (Ctrl+click, middle click) shows that picture selected in the tool's grid, and "Show in
@@ -104,12 +103,8 @@ class SourceTool : public Gtk::Box {
   SourceChoices choices_;
   bool settingButtons_ = false;
 
-  // What the last analysis read.
-  bool analysed_ = false;
-  SharedSnapshot read_;
-  ListPairs lists_;
-  std::vector<CensusImage> census_;
-  std::filesystem::path defaultView_;
+  // The last analysis; null before the first.
+  SharedAnalysis analysis_;
   std::optional<BrowserControl::ServedPage> served_;
   // Counts the analyses: a served read of an older one is dropped.
   std::shared_ptr<unsigned> generation_ = std::make_shared<unsigned>(0);

@@ -43,9 +43,10 @@ std::unique_ptr<BrowserEngine> MakeBrowserEngine(const std::filesystem::path& wo
 }
 
 Form1Parts MakeMainWindowParts(BrowserEngine& engine, const std::filesystem::path& workFolder,
-                               std::string firstAddress) {
+                               std::string firstAddress,
+                               std::unique_ptr<WebKitBrowserControl> firstPane) {
   Form1Parts parts;
-  auto pane0 = std::make_unique<WebKitBrowserControl>(engine);
+  auto pane0 = firstPane ? std::move(firstPane) : std::make_unique<WebKitBrowserControl>(engine);
   auto pane1 = std::make_unique<WebKitBrowserControl>(engine, pane0.get(), PageScripts::kOff);
   auto pane2 = std::make_unique<WebKitBrowserControl>(engine, pane0.get(), PageScripts::kOff);
   parts.panes = {std::move(pane0), std::move(pane1), std::move(pane2)};

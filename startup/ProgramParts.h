@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hosted/BrowserEngine.h"
+#include "hosted/WebKitBrowserControl.h"
 #include "mainwindow/Form1.h"
 
 namespace velmora {
@@ -22,10 +23,12 @@ std::unique_ptr<BrowserEngine> MakeBrowserEngine(const std::filesystem::path& wo
                                                  const std::filesystem::path& assetsFolder);
 
 // The main window's panes (pane 0 browses; panes 1 and 2 show only the generated pages, without
-// page scripts), work files and first address. With VELMORA_TRACE=1 in the environment each
-// finished pane is reported on standard error.
+// page scripts), work files and first address. `firstPane`, when given, is pane 0, which began
+// loading the first page before the window was made (WebKitBrowserControl::StartFirstLoad). With
+// VELMORA_TRACE=1 in the environment each finished pane is reported on standard error.
 Form1Parts MakeMainWindowParts(BrowserEngine& engine, const std::filesystem::path& workFolder,
-                               std::string firstAddress);
+                               std::string firstAddress,
+                               std::unique_ptr<WebKitBrowserControl> firstPane = nullptr);
 
 // Every window shows the program's icon, the one its desktop entry names.
 void SetDefaultWindowIcon(const std::filesystem::path& programFolder);

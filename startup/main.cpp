@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
   velmora::SetDefaultWindowIcon(programFolder);
 
   std::unique_ptr<velmora::BrowserEngine> engine;  // made when the first browser needs it
+  // Pane 0 of the main window, loading the first page while the splash shows.
+  std::unique_ptr<velmora::WebKitBrowserControl> firstPane;
   std::unique_ptr<velmora::Form1> form;
   std::unique_ptr<velmora::ProgramWindows> windows;
   const auto browserEngine = [&]() -> velmora::BrowserEngine& {
@@ -39,8 +41,8 @@ int main(int argc, char** argv) {
   };
   // The main window, loaded and shown once by the splash's timer.
   const auto openMainWindow = [&] {
-    velmora::Form1Parts parts =
-        velmora::MakeMainWindowParts(browserEngine(), workFolder, firstAddress);
+    velmora::Form1Parts parts = velmora::MakeMainWindowParts(browserEngine(), workFolder,
+                                                             firstAddress, std::move(firstPane));
     parts.seams = windows.get();
     form = std::make_unique<velmora::Form1>(std::move(parts));
     windows->SetMainWindow(form.get());
@@ -64,10 +66,11 @@ int main(int argc, char** argv) {
   windows = std::make_unique<velmora::ProgramWindows>(std::move(parts));
 
   app->signal_activate().connect([&] {
-    // The browser engine starts its web process and loads the main window's first page while
-    // the splash is made and counts; pane 0 then shows that page as it is.
+    // Pane 0 starts the web process and loads the main window's first page while the splash is
+    // made and counts, its pictures recorded as on any page; the window then shows it as it is.
     velmora::BrowserEngine& warm = browserEngine();
-    warm.WarmUp(firstAddress.empty() ? warm.StartPageUri() : velmora::AddressToUri(firstAddress));
+    firstPane = std::make_unique<velmora::WebKitBrowserControl>(warm);
+    firstPane->StartFirstLoad(firstAddress.empty() ? warm.StartPageUri() : firstAddress);
     windows->StartSplash();
   });
   const int status = app->run();

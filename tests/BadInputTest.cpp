@@ -78,11 +78,11 @@ TEST_P(BadInput, EndsWithWellFormedWorkFiles) {
   const BadPage& bad = GetParam();
   {
     TempFolder dir;
-    ListPairs lists;
     const std::string body = bad.make();
-    const AnalysisResult result = AnalyzePage(
-        PageSnapshot{body, "https://host.example/a/page.html", ""}, WorkFiles(dir.path()), lists);
-    EXPECT_TRUE(result.failures.empty()) << bad.name;
+    const SharedAnalysis result = AnalyzePage(
+        PageSnapshot{body, "https://host.example/a/page.html", ""}, WorkFiles(dir.path()));
+    const ListPairs& lists = result->lists;
+    EXPECT_TRUE(result->failures.empty()) << bad.name;
     EXPECT_GE(lists.frmList[kShownImagesPair].size(), bad.minImages) << bad.name;
     for (int pair : {0, 1}) {
       EXPECT_EQ(lists.Links[pair].size(), lists.frmList[pair].size()) << bad.name;

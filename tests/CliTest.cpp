@@ -425,6 +425,35 @@ TEST(VelmoraAnalyze, ChoicesNarrowAndOrderTheJsonCensus) {
   g_object_unref(parser);
 }
 
+// Thumbnails that link straight to their full pictures: the command lists the full pictures, as
+// the Images tab does, with or without choices.
+TEST(VelmoraAnalyze, ThumbnailsThatLinkToTheirPicturesListTheFullPictures) {
+  std::string page = "<html><body>";
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 12; ++i) {
+    const std::string n = std::to_string(i);
+    page += "<a href='photos/" + n + ".jpg'><img src='thumbs/" + n + ".jpg' width=150></a>";
+    expected.push_back("https://pics.example/g/photos/" + n + ".jpg");
+  }
+  page += "</body></html>";
+  for (const std::vector<std::string>& choices :
+       {std::vector<std::string>{}, std::vector<std::string>{"--type", "jpeg"}}) {
+    TempFolder out;
+    std::vector<std::string> args{"--url", "https://pics.example/g/", "--out", out.path().string(),
+                                  "--json"};
+    args.insert(args.end(), choices.begin(), choices.end());
+    args.push_back("-");
+    const CliRun run = Analyze(args, page);
+    ASSERT_EQ(run.status, 0) << run.err;
+    JsonParser* parser = json_parser_new();
+    ASSERT_TRUE(json_parser_load_from_data(parser, run.out.c_str(), -1, nullptr)) << run.out;
+    JsonArray* census =
+        json_object_get_array_member(json_node_get_object(json_parser_get_root(parser)), "census");
+    EXPECT_EQ(Column(census, "url"), expected) << ::testing::PrintToString(choices);
+    g_object_unref(parser);
+  }
+}
+
 TEST(VelmoraAnalyze, WhatCannotBeSavedIsSaidAndTheRestIsSaved) {
   const PictureSite site;
   CliRun run = site.Analyze({"--save", (site / "all").string(), "--json"});

@@ -9,6 +9,7 @@
 #include "analysis/AnalyzePage.h"
 #include "analysis/GalleryPage.h"
 #include "analysis/LoadedPictures.h"
+#include "analysis/SourceViews.h"
 #include "analysis/UrlHelpers.h"
 #include "support/TempFolder.h"
 
@@ -123,28 +124,30 @@ TEST(MergeLoadedPictures, OnePictureOneEntry) {
 }
 
 // A page whose lazy image still shows its small src: pair 1 shows that src, the census names the
-// large one. What the engine loaded adds nothing to pair 1's part nor to the source view, and the
-// placeholder it loaded is no picture of its own.
+// large one. What the engine loaded adds nothing to pair 1's part, the placeholder it loaded is no
+// picture of its own, and every view of the source links the same names: those of the census with
+// the engine's pictures.
 TEST(MergeLoadedPictures, WhatPairOneShowsIsNotShownAgain) {
   const std::string d = "http://h.example/d/";
   PageSnapshot page{"<img src=small.jpg data-src=big.jpg> <b>deco.png</b>", kPage, ""};
-  testing::TempFolder plainDir;
-  ListPairs lists;
-  AnalyzePage(page, WorkFiles(plainDir.path()), lists);
-
   page.loadedPictures = {Loaded(d + "small.jpg", "image/jpeg", 2048, 48, 32, ImageKind::Img),
                          Loaded(d + "deco.png", "image/png", 512, 16, 16, ImageKind::Background)};
   testing::TempFolder loadedDir;
-  const AnalysisResult result = AnalyzePage(page, WorkFiles(loadedDir.path()), lists);
+  const WorkFiles files(loadedDir.path());
+  const SharedAnalysis result = AnalyzePage(page, files);
 
-  EXPECT_EQ(testing::ReadFile(loadedDir / "source.htm"),
-            testing::ReadFile(plainDir / "source.htm"));
   EXPECT_EQ(testing::ReadFile(loadedDir / "imagepage.html"),
             GalleryEntry(d + "small.jpg") + std::string(kFurtherImagesHeading) +
-                GalleryEntry(result.census[0]) + GalleryEntry(result.census[1]) + "\r\n");
-  EXPECT_EQ(Describe(result.census),
+                GalleryEntry(result->census[0]) + GalleryEntry(result->census[1]) + "\r\n");
+  EXPECT_EQ(Describe(result->census),
             (std::vector<std::string>{"lazy " + d + "big.jpg",
                                       "background " + d + "deco.png [image/png 512 B] 16x16"}));
+  const std::string sourceHtm = testing::ReadFile(loadedDir / "source.htm");
+  EXPECT_NE(sourceHtm.find("<a href='" + d + "deco.png'>deco.png</a>"), std::string::npos)
+      << sourceHtm;
+  StringSink shown;
+  WriteShownView(result->Source(), result->lists, result->census, SourceViewOptions{}, shown);
+  EXPECT_EQ(shown.Take() + "\r\n", sourceHtm) << "the shown view links what source.htm links";
 }
 
 // The caption of a census entry: the text between the entry's link and its three line breaks.

@@ -1,7 +1,7 @@
 // velmora-analyze in parts: its options, where the pictures' bytes come from, and what it makes
 // of an analysed page (the JSON or the summary, the chosen pictures, the saved files).
 // velmora-analyze.cpp wires them for a page saved to a file; another source of pages and bytes
-// plugs into the same two seams, AnalysedPage and BytesProvider.
+// plugs into the same two seams, the AnalysedPage and a BytesProvider.
 #pragma once
 
 #include <filesystem>
@@ -50,19 +50,12 @@ struct FetchedBytes {
 };
 using BytesProvider = std::function<FetchedBytes(const CensusImage&)>;
 
-// One page after AnalyzePage.
-struct AnalysedPage {
-  PageSnapshot page;
-  std::string title;
-  ListPairs lists;
-  AnalysisResult result;
-};
-
 // What the command prints and saves for an analysed page: the work files that failed (standard
 // error); the census's pictures whose type is unknown described from their bytes where
-// `bytes` has them; one entry per picture, filtered and ordered as the options say; the chosen
+// `bytes` has them; the page's entries (one per picture, as the window has them), filtered and
+// ordered as the options say; the chosen
 // pictures saved under the pattern's names when asked; then the JSON object or the summary.
 // Returns the exit status.
-int Report(const Options& options, AnalysedPage& analysed, const BytesProvider& bytes);
+int Report(const Options& options, const AnalysedPage& analysed, const BytesProvider& bytes);
 
 }  // namespace velmora::analyze

@@ -126,27 +126,34 @@ int IoError(const std::string& what, const std::filesystem::path& path, std::err
   return kExitIoError;
 }
 
-int Report(const Options& options, AnalysedPage& analysed, const BytesProvider& bytes) {
+int Report(const Options& options, const AnalysedPage& analysed, const BytesProvider& bytes) {
   int status = kExitOk;
-  for (const WorkFileFailure& failure : analysed.result.failures) {
+  for (const WorkFileFailure& failure : analysed.failures) {
     IoError("write", failure.path, failure.error);
     status = kExitIoError;
   }
 
-  std::vector<CensusImage>& census = analysed.result.census;
   const bool pictures = options.json || options.Chooses() || !options.save.empty();
-  std::vector<PictureEntry> entries;
+  // The page's own entries, unless pictures of unknown type are described from their bytes.
+  std::vector<PictureEntry> described;
+  const std::vector<PictureEntry>* entries = &analysed.entries;
   std::vector<const CensusImage*> chosen;
   if (pictures) {
+    std::vector<CensusImage> census = analysed.census;
+    bool changed = false;
     for (CensusImage& image : census) {
       if (!image.type.empty()) continue;
       if (const FetchedBytes fetched = bytes(image); fetched.bytes) {
         DescribePicture(*fetched.bytes, image);
+        changed = true;
       }
     }
-    entries = OnePerPicture(census);
-    for (std::size_t i : ChoosePictures(entries, options.filter, options.order)) {
-      chosen.push_back(&entries[i].picture);
+    if (changed) {
+      described = OnePerPicture(census, analysed.thumbnailLinks);
+      entries = &described;
+    }
+    for (std::size_t i : ChoosePictures(*entries, options.filter, options.order)) {
+      chosen.push_back(&(*entries)[i].picture);
     }
   }
 
@@ -158,17 +165,17 @@ int Report(const Options& options, AnalysedPage& analysed, const BytesProvider& 
 
   const ListPairs& lists = analysed.lists;
   if (options.json) {
-    std::cout << AnalysisJson(analysed.page, lists, chosen, saved.files);
+    std::cout << AnalysisJson(*analysed.snapshot, lists, chosen, saved.files);
     return status;
   }
   std::cout << lists.Links[kShownImagesPair].size() << " images found, "
             << lists.Links[kLinkedImagesPair].size() << " linked images found\n"
-            << ImagesBeyond(lists.Links[kShownImagesPair], census).size()
+            << ImagesBeyond(lists.Links[kShownImagesPair], analysed.census).size()
             << " further pictures found by the image census\n"
-            << "source view: " << analysed.result.sourceView.string() << "\n"
-            << "gallery:     " << analysed.result.gallery.string() << "\n";
+            << "source view: " << analysed.sourceView.string() << "\n"
+            << "gallery:     " << analysed.gallery.string() << "\n";
   if (options.Chooses()) {
-    std::cout << chosen.size() << " of " << entries.size() << " pictures chosen\n";
+    std::cout << chosen.size() << " of " << entries->size() << " pictures chosen\n";
   }
   if (!options.save.empty()) {
     for (const std::string& file : saved.files) {

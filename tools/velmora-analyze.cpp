@@ -67,11 +67,9 @@ int AnalyseLive(const velmora::analyze::Options& options, const std::filesystem:
     std::cerr << "velmora-analyze: " << why << "\n";
     return velmora::analyze::kExitIoError;
   }
-  velmora::analyze::AnalysedPage analysed;
-  analysed.page = live->Snapshot();
-  analysed.title = live->Title();
   const velmora::WorkFiles files(folder);
-  analysed.result = velmora::AnalyzePage(analysed.page, files, analysed.lists);
+  const velmora::SharedAnalysis analysed =
+      velmora::AnalyzePage(live->Snapshot(), files, live->Title());
   if (options.served) {
     const std::optional<velmora::LivePage::Served> served = live->ServedPage();
     if (!served) {
@@ -79,13 +77,13 @@ int AnalyseLive(const velmora::analyze::Options& options, const std::filesystem:
       return velmora::analyze::kExitIoError;
     }
     if (const std::error_code failed =
-            velmora::WriteServedView(served->bytes, served->charset, analysed.lists,
-                                     analysed.result.census, velmora::SourceViewOptions{}, files)) {
+            velmora::WriteServedView(served->bytes, served->charset, analysed->lists,
+                                     analysed->census, velmora::SourceViewOptions{}, files)) {
       return IoError("write", files.PathOf(velmora::workfile::kServedView), failed);
     }
   }
   return velmora::analyze::Report(
-      options, analysed,
+      options, *analysed,
       [&](const velmora::CensusImage& picture) -> velmora::analyze::FetchedBytes {
         if (!picture.loaded) return velmora::analyze::SavedPageBytes(picture);
         if (std::optional<std::string> bytes = live->Bytes(picture.url)) return {bytes, ""};
@@ -120,8 +118,7 @@ int main(int argc, char** argv) {
   if (!document)
     return IoError("read", options.input == "-" ? "standard input" : options.input, error);
 
-  velmora::analyze::AnalysedPage analysed;
-  velmora::PageSnapshot& page = analysed.page;
+  velmora::PageSnapshot page;
   page.bodyHtml = std::string(velmora::ExtractBody(*document));
   if (!options.url.empty()) {
     page.locationUrl = options.url;
@@ -134,17 +131,16 @@ int main(int argc, char** argv) {
     const velmora::ReferenceResolver pageResolver(page.locationUrl);
     page.baseUrl = pageResolver.Resolve(href, false).value_or("");
   }
-  analysed.title = velmora::FindTitle(*document);
-
   const velmora::WorkFiles files(folder);
-  analysed.result = velmora::AnalyzePage(page, files, analysed.lists);
+  const velmora::SharedAnalysis analysed =
+      velmora::AnalyzePage(std::move(page), files, velmora::FindTitle(*document));
   // The served view of a saved page: the file's own bytes, from the doctype on.
   if (options.served) {
     if (const std::error_code failed =
-            velmora::WriteServedView(*document, "", analysed.lists, analysed.result.census,
+            velmora::WriteServedView(*document, "", analysed->lists, analysed->census,
                                      velmora::SourceViewOptions{}, files)) {
       return IoError("write", files.PathOf(velmora::workfile::kServedView), failed);
     }
   }
-  return velmora::analyze::Report(options, analysed, velmora::analyze::SavedPageBytes);
+  return velmora::analyze::Report(options, *analysed, velmora::analyze::SavedPageBytes);
 }

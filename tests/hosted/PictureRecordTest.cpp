@@ -174,10 +174,10 @@ TEST_F(PictureRecordTest, KnowsEveryPictureOfATwoOriginSiteByKindTypeSizeAndByte
 
   // The gallery shows every picture of the site exactly once.
   velmora::testing::TempFolder work;
-  ListPairs lists;
   PageSnapshot page = *control.Page();
   page.loadedPictures = control.LoadedPictures();
-  const AnalysisResult analysed = AnalyzePage(page, WorkFiles(work.path()), lists);
+  const SharedAnalysis analysedPage = AnalyzePage(page, WorkFiles(work.path()));
+  const AnalysedPage& analysed = *analysedPage;
   const std::string gallery = velmora::testing::ReadFile(analysed.gallery);
   std::vector<std::string> everyPicture = {other + "/xframe.png", server.Url("/photo.jpg"),
                                            server.Url("/icon.png")};

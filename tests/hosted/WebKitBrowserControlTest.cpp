@@ -26,6 +26,7 @@
 #include "hosted/WebKitBrowserControl.h"
 #include "tests/hosted/WindowTest.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/TempFolder.h"
 
 namespace velmora {
@@ -270,10 +271,11 @@ TEST_F(BrowserControlTest, RelatedPanesLoadTheGeneratedFilesWithTheSandboxOn) {
   ASSERT_TRUE(LoadAndWait(
       browserEvents, [&] { browser.Navigate(server.Url("/gallery-source.html")); },
       "the page to analyse"));
-  ListPairs lists;
-  const AnalysisResult result = AnalyzePage(
+  const SharedAnalysis resultPage = AnalyzePage(
       PageSnapshot{browser.Page()->bodyHtml, browser.LocationURL(), browser.Page()->baseUrl},
-      WorkFiles(testing::SandboxFolder()), lists);
+      WorkFiles(testing::SandboxFolder()));
+  const AnalysedPage& result = *resultPage;
+  const ListPairs& lists = result.lists;
   ASSERT_TRUE(result.failures.empty());
   ASSERT_EQ(lists.Links[kShownImagesPair], (std::vector<std::string>{server.Url("/img/sea.png")}));
 
@@ -303,59 +305,39 @@ TEST_F(BrowserControlTest, LocalFilesWithoutACharsetAreReadAsUtf8) {
   EXPECT_EQ(control.Page()->bodyHtml, body);
 }
 
-// The web processes started by this test program (below it in the process tree).
-int OwnWebProcesses() {
-  std::map<int, int> parents;
-  std::map<int, std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string pid = entry.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "stat");
-    std::string stat;
-    std::getline(in, stat);
-    const std::size_t open = stat.find('(');
-    const std::size_t close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close + 4 >= stat.size()) {
-      continue;
-    }
-    if (stat[close + 2] == 'Z') continue;  // a process that has ended
-    names[std::stoi(pid)] = stat.substr(open + 1, close - open - 1);
-    parents[std::stoi(pid)] = std::atoi(stat.c_str() + close + 4);
+// "velmora URL": pane 0 loads the page while the splash shows, before the window listens. The
+// page's pictures are recorded all the same, and the window's first Navigate shows it as it is.
+TEST_F(BrowserControlTest, TheFirstPageLoadedBeforeTheWindowHasEveryPictureRecorded) {
+  LoopbackServer server;
+  std::string body = "<body>";
+  for (int i = 0; i < 12; ++i) {
+    const std::string path = "/p" + std::to_string(i) + ".png";
+    server.Serve(path, "image/png", testing::FilledPicture(20 + i, 10, 0x336699ff, "png"));
+    body += "<img src=\"" + path.substr(1) + "\">";
   }
-  int count = 0;
-  for (const auto& [pid, name] : names) {
-    if (name.rfind("WebKitWebProces", 0) != 0) continue;
-    for (int up = parents[pid]; up > 1; up = parents[up]) {
-      if (up == ::getpid()) {
-        ++count;
-        break;
-      }
-    }
-  }
-  return count;
-}
+  server.Serve("/first.html", kHtml, Page("", body + "</body>"));
 
-TEST_F(BrowserControlTest, TheFirstControlTakesOverTheWarmedUpWebProcess) {
-  // The web processes of earlier tests' views end on their own time.
-  ASSERT_TRUE(
-      RunUntil([] { return OwnWebProcesses() == 0; }, "nothing running before the warm-up"));
-  SharedEngine().WarmUp();
-  ASSERT_TRUE(RunUntil([] { return OwnWebProcesses() == 1; }, "the warmed-up web process"));
-
-  const auto file = testing::SandboxFolder() / "warm.html";
-  testing::WriteFile(file, "<html><head><title>warm</title></head><body><p>w</p></body></html>");
   WebKitBrowserControl control(SharedEngine());
-  EXPECT_EQ(SharedEngine().TakeWarmView(), nullptr) << "the warmed-up view is handed over once";
-  SharedEngine().WarmUp();  // a second call starts nothing
-  EXPECT_EQ(SharedEngine().TakeWarmView(), nullptr);
+  control.StartFirstLoad(server.Url("/first.html"));
+  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(control.View()); },
+                       "the first page, loaded with no window"));
   Place(control, 0);
   Events events(control);
   ASSERT_TRUE(LoadAndWait(
-      events, [&] { control.Navigate2(file.string()); }, "the first page"));
-  EXPECT_EQ(control.Page()->bodyHtml, "<body><p>w</p></body>");
-  EXPECT_EQ(OwnWebProcesses(), 1) << "the first page runs in the warmed-up process";
-  EXPECT_FALSE(webkit_web_view_can_go_back(control.View()))
-      << "the empty page of the warm-up is not in the control's history";
+      events, [&] { control.Navigate(server.Url("/first.html")); }, "the first page shown"));
+
+  EXPECT_EQ(server.RequestCount("/first.html"), 1) << "the page is not asked for again";
+  EXPECT_FALSE(webkit_web_view_can_go_back(control.View()));
+  const std::vector<LoadedPicture>& loaded = control.Page()->loadedPictures;
+  ASSERT_EQ(loaded.size(), 12u);
+  for (const LoadedPicture& picture : loaded) {
+    EXPECT_EQ(picture.mimeType, "image/png") << picture.url;
+    EXPECT_GT(picture.bytes, 0u) << picture.url;
+    EXPECT_EQ(picture.height, 10) << picture.url;
+  }
+  int held = 0;
+  control.HeldBytes(server.Url("/p5.png"), [&](const auto* bytes) { held += bytes != nullptr; });
+  ASSERT_TRUE(RunUntil([&] { return held == 1; }, "the engine's bytes of a first-page picture"));
 }
 
 // A load that fails finishes twice (its own FINISHED and the error page's). WebKit starts the
@@ -582,10 +564,10 @@ TEST_F(BrowserControlTest, GoHomeShowsTheStartPageAndItsPictures) {
             "true");
 
   testing::TempFolder work;
-  ListPairs lists;
-  AnalyzePage(
+  const SharedAnalysis analysedPage = AnalyzePage(
       PageSnapshot{control.Page()->bodyHtml, control.LocationURL(), control.Page()->baseUrl},
-      WorkFiles(work.path()), lists);
+      WorkFiles(work.path()));
+  const ListPairs& lists = analysedPage->lists;
   const auto& shown = lists.Links[kShownImagesPair];
   EXPECT_GE(shown.size(), 3u);
   for (const std::string& url : shown) {
@@ -787,9 +769,10 @@ TEST_F(BrowserControlTest, TheLiveCensusPutsEveryPictureInTheGalleryOnce) {
   ASSERT_TRUE(LoadAndWait(
       browserEvents, [&] { browser.Navigate(server.Url("/world/today.html")); }, "the news page"));
 
-  ListPairs lists;
-  const AnalysisResult result =
-      AnalyzePage(*browser.Page(), WorkFiles(testing::SandboxFolder()), lists);
+  const SharedAnalysis resultPage =
+      AnalyzePage(*browser.Page(), WorkFiles(testing::SandboxFolder()));
+  const AnalysedPage& result = *resultPage;
+  const ListPairs& lists = result.lists;
   ASSERT_TRUE(result.failures.empty());
   std::multiset<std::string> further;
   for (const CensusImage* image : ImagesBeyond(lists.Links[kShownImagesPair], result.census)) {

@@ -2,6 +2,7 @@
 // command acts on, what reaches the address box, the caption and the status bar, and when the
 // page analysis runs.
 #include <gdk/gdkkeysyms.h>
+#include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtkmm/main.h>
 
@@ -337,9 +338,10 @@ TEST_F(Form1Test, EveryFinishedPageOfPaneZeroIsAnalysed) {
   pane(0).FinishLoad({"https://h.example/a/page.html", "A page",
                       "<body><img src=\"pic.gif\"><a href=\"big.jpg\">x</a></body>",
                       "https://cdn.example/b/"});
-  EXPECT_EQ(form->lists.Links[1], std::vector<std::string>{"https://cdn.example/b/pic.gif"})
+  EXPECT_EQ(form->Analysis()->lists.Links[1],
+            std::vector<std::string>{"https://cdn.example/b/pic.gif"})
       << "the document's base URL is used";
-  EXPECT_EQ(form->lists.frmList[0], std::vector<std::string>{"big.jpg"});
+  EXPECT_EQ(form->Analysis()->lists.frmList[0], std::vector<std::string>{"big.jpg"});
   EXPECT_EQ(pane(1).navigations, std::vector<std::string>{(work / "source.htm").string()});
   EXPECT_EQ(pane(2).navigations, std::vector<std::string>{(work / "imagepage.html").string()});
   EXPECT_NE(ReadFile(work / "imagepage.html").find("https://cdn.example/b/pic.gif"),
@@ -363,7 +365,74 @@ TEST_F(Form1Test, RefreshAnalysesAtOnceAndAgainWhenTheReloadFinishes) {
   EXPECT_EQ(Count(1, "Navigate " + (work / "source.htm").string()), 1);
   pane(0).FinishLoad({"http://h.example/p.html", "P", "<img src=y.gif>", ""});
   EXPECT_EQ(Count(2, "Navigate " + (work / "imagepage.html").string()), 2);
-  EXPECT_EQ(form->lists.frmList[1], std::vector<std::string>{"y.gif"});
+  EXPECT_EQ(form->Analysis()->lists.frmList[1], std::vector<std::string>{"y.gif"});
+}
+
+// Pictures the engine loads after the analysis join it at most once a second as a new version of
+// the same page, made of what is new; the gallery pane shows them when the gallery changed.
+TEST_F(Form1Test, PicturesLoadedLaterJoinTheAnalysedPage) {
+  const auto loaded = [](const std::string& url, int width) {
+    LoadedPicture picture;
+    picture.url = url;
+    picture.mimeType = "image/png";
+    picture.width = picture.height = width;
+    picture.bytes = 1000u + static_cast<unsigned>(width);
+    return picture;
+  };
+  const auto waitOver = [](unsigned ms) {
+    bool over = false;
+    Glib::signal_timeout().connect_once([&] { over = true; }, ms);
+    while (!over) Gtk::Main::iteration(true);
+  };
+  Load();
+  pane(0).FinishLoad({"http://h.example/p.html", "P", "<img src=a.png>", ""});
+  const SharedAnalysis first = form->Analysis();
+  std::vector<SharedAnalysis> seen;
+  form->Analysed.connect([&](const SharedAnalysis& page) { seen.push_back(page); });
+  ClearCalls();
+
+  struct Step {
+    const char* what;
+    std::vector<LoadedPicture> record;  // the engine's record after the step
+    bool newVersion;
+    int galleryRefreshes;
+    std::size_t entries;
+  };
+  const std::vector<Step> steps{
+      {"the page's own picture arrives: its facts, no new gallery entry",
+       {loaded("http://h.example/a.png", 40)},
+       true,
+       0,
+       1},
+      {"nothing new", {loaded("http://h.example/a.png", 40)}, false, 0, 1},
+      {"a picture no element names",
+       {loaded("http://h.example/a.png", 40), loaded("http://h.example/late.png", 80)},
+       true,
+       1,
+       2},
+  };
+  for (const Step& step : steps) {
+    const std::size_t before = seen.size();
+    pane(0).loadedPictures = step.record;
+    pane(0).PicturesLoaded.emit();
+    pane(0).PicturesLoaded.emit();  // many reports, one update
+    waitOver(LatePictures::kIntervalMs + 300);
+    EXPECT_EQ(seen.size() - before, step.newVersion ? 1u : 0u) << step.what;
+    EXPECT_EQ(Count(2, "Refresh"), step.galleryRefreshes) << step.what;
+    EXPECT_EQ(form->Analysis()->snapshot, first->snapshot) << step.what;
+    EXPECT_EQ(form->imagesTool().Entries().size(), step.entries) << step.what;
+    ClearCalls();
+  }
+  EXPECT_EQ(form->imagesTool().Entries()[0].picture.width, 40);
+  EXPECT_NE(ReadFile(work / "imagepage.html").find("late.png"), std::string::npos);
+
+  // A new load: what the old page's record reported no longer joins anything.
+  pane(0).DownloadBegin.emit();
+  pane(0).loadedPictures.push_back(loaded("http://h.example/gone.png", 5));
+  pane(0).PicturesLoaded.emit();
+  const std::size_t before = seen.size();
+  waitOver(LatePictures::kIntervalMs + 300);
+  EXPECT_EQ(seen.size(), before);
 }
 
 TEST_F(Form1Test, CaptionAndAddressFollowPaneZerosTitlesOnly) {

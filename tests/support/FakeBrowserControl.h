@@ -62,6 +62,8 @@ class FakeBrowserControl : public BrowserControl {
         PageSnapshot{current_.html, current_.url, current_.base, current_.images});
   }
 
+  std::vector<LoadedPicture> LoadedPictures() const override { return loadedPictures; }
+
   // The bytes of `heldBytes`, at once.
   void HeldBytes(const std::string& url,
                  std::function<void(const std::string* bytes)> done) override {
@@ -134,6 +136,7 @@ class FakeBrowserControl : public BrowserControl {
   std::vector<std::string> navigations;  // the addresses of Navigate and Navigate2
   std::vector<Save> saves;
   std::map<std::string, std::string> heldBytes;  // the engine's bytes, by picture address
+  std::vector<LoadedPicture> loadedPictures;     // the engine's record of the page shown
 
  private:
   Gtk::EventBox widget_;  // stands where the page would be drawn

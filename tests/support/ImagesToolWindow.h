@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "mainwindow/ImagesTool.h"
 #include "support/FakeBrowserControl.h"
@@ -35,6 +37,16 @@ class ImagesToolWindow {
     int top = 0;
     int paneHeight = height;
     tool->Place(layout, 0, top, width, paneHeight);
+  }
+
+  // Shows a page of these pictures at `url`, titled `title`, as an analysis gives it.
+  void ShowPage(const std::vector<CensusImage>& census, std::string url, std::string title) {
+    auto analysed = std::make_shared<AnalysedPage>();
+    analysed->snapshot = std::make_shared<const PageSnapshot>(PageSnapshot{"", std::move(url), ""});
+    analysed->title = std::move(title);
+    analysed->census = census;
+    analysed->entries = OnePerPicture(census);
+    tool->ShowPage(std::move(analysed));
   }
 
   Gtk::Window window;
