@@ -435,14 +435,33 @@ std::string CheckLoadedPictureInvariants(const std::string& bodyHtml, const std:
   page.locationUrl = pageUrl;
   const AnalysisRun plain = AnalyzeInMemory(page, false);
   page.loadedPictures = PicturesTheEngineCouldLoad(plain);
+  const std::string source = html::WellFormedUtf8(bodyHtml);
   const AnalysisRun withLoaded = AnalyzeInMemory(page, false);
   std::vector<LinkRange> links;
-  if (std::string e =
-          CheckFiles(withLoaded, html::WellFormedUtf8(bodyHtml), withLoaded.census, links);
-      !e.empty()) {
+  if (std::string e = CheckFiles(withLoaded, source, withLoaded.census, links); !e.empty()) {
     return "with the engine's pictures: " + e;
   }
-  return CheckLoadedPictures(plain, withLoaded, page.loadedPictures);
+  if (std::string e = CheckLoadedPictures(plain, withLoaded, page.loadedPictures); !e.empty()) {
+    return e;
+  }
+
+  // The same pictures arriving after the analysis, in two parts: each later version rewrites the
+  // gallery alone (source.htm still links the first census's names) and keeps the same promises.
+  const std::vector<LoadedPicture>& all = page.loadedPictures;
+  const std::vector<LoadedPicture> firstPart(all.begin(), all.begin() + all.size() / 2);
+  const SharedAnalysis partly = WithLatePictures(plain.analysis, firstPart, plain.store);
+  const AnalysisRun late = RunOf(WithLatePictures(partly, all, plain.store), plain.store);
+  if (late.analysis->loadedCount != all.size()) {
+    return "the later version has not taken in every picture that arrived";
+  }
+  std::vector<LinkRange> lateLinks;
+  if (std::string e = CheckFiles(late, source, plain.census, lateLinks); !e.empty()) {
+    return "with the pictures that arrived later: " + e;
+  }
+  if (std::string e = CheckLoadedPictures(plain, late, all); !e.empty()) {
+    return "with the pictures that arrived later: " + e;
+  }
+  return {};
 }
 
 }  // namespace velmora

@@ -53,23 +53,29 @@ std::unordered_map<std::string, std::vector<std::string>> LinkableNames(
 
 }  // namespace
 
-AnalysisRun AnalyzeInMemory(const PageSnapshot& page, bool startLikeBrowser) {
-  const WorkFiles files = WorkFiles::InMemory(kRunFolder);
-  if (startLikeBrowser) files.CreateMissingWorkFiles();
-  AnalysisRun run;
-  const SharedAnalysis result = AnalyzePage(page, files);
-  for (const WorkFileFailure& failure : result->failures) {
+AnalysisRun RunOf(const SharedAnalysis& analysis, const WorkFiles& store) {
+  AnalysisRun run{analysis,
+                  store,
+                  analysis->lists,
+                  analysis->census,
+                  {},
+                  {},
+                  analysis->sourceView.lexically_relative(store.Folder()),
+                  analysis->gallery.lexically_relative(store.Folder())};
+  for (const WorkFileFailure& failure : analysis->failures) {
     run.failures.push_back(failure.path.string() + ": " + failure.error.message());
   }
-  run.lists = result->lists;
-  run.census = result->census;
-  run.sourceView = result->sourceView.lexically_relative(kRunFolder);
-  run.gallery = result->gallery.lexically_relative(kRunFolder);
   std::error_code ignored;  // a store in memory can always be listed and read
-  for (const std::string& name : files.FileNames(ignored)) {
-    run.files[name] = files.ReadFile(name).value_or("");
+  for (const std::string& name : store.FileNames(ignored)) {
+    run.files[name] = store.ReadFile(name).value_or("");
   }
   return run;
+}
+
+AnalysisRun AnalyzeInMemory(const PageSnapshot& page, bool startLikeBrowser) {
+  const WorkFiles store = WorkFiles::InMemory(kRunFolder);
+  if (startLikeBrowser) store.CreateMissingWorkFiles();
+  return RunOf(AnalyzePage(page, store), store);
 }
 
 std::string_view RecordOf(const std::string& file) {

@@ -23,6 +23,8 @@ inline const std::filesystem::path kRunFolder = "/velmora-invariants";
 
 // What one analysis left behind.
 struct AnalysisRun {
+  SharedAnalysis analysis;
+  WorkFiles store;  // the work files, in memory
   ListPairs lists;
   std::vector<CensusImage> census;
   std::vector<std::string> failures;         // work files that could not be written
@@ -35,6 +37,9 @@ struct AnalysisRun {
 // files as the browser does when it starts; otherwise the store is empty when the analysis
 // begins.
 AnalysisRun AnalyzeInMemory(const PageSnapshot& page, bool startLikeBrowser);
+
+// The run of an analysis (or of a later version of it) with the files of its store now.
+AnalysisRun RunOf(const SharedAnalysis& analysis, const WorkFiles& store);
 
 // A work file's record: the file without its closing CR LF.
 std::string_view RecordOf(const std::string& file);

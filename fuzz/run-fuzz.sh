@@ -66,6 +66,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:malloc_conte
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 status=0
+fuzzingStarted=$SECONDS
 "$target" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
   -max_len=65536 -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=4096 \
   -dict="$root/fuzz/$dict" -artifact_prefix="$artifacts/" "$@" "$corpus" || status=$?
@@ -77,7 +78,8 @@ mapfile -t found < <(find "$artifacts" -maxdepth 1 -type f \
   -newer "$started" | sort)
 echo
 if ((${#found[@]} == 0)); then
-  echo "run-fuzz: no failing input in ${seconds} s (libFuzzer status $status)"
+  # -runs=N can end the run before its time.
+  echo "run-fuzz: no failing input in $((SECONDS - fuzzingStarted)) s (libFuzzer status $status)"
   exit 0
 fi
 echo "run-fuzz: ${#found[@]} failing input(s) saved in $artifacts; causes:"
