@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalyzePage.h"
 #include "analysis/WorkFiles.h"
 #include "common/ProgramFolder.h"
 #include "support/TempFolder.h"
@@ -163,6 +164,17 @@ TEST(WorkFiles, TheStoreInMemoryHoldsTheBytesTheFolderHolds) {
        }},
       {"the reset of a folder without files makes them",
        [](const WorkFiles& files) { return std::vector{files.ResetWorkFiles()}; }},
+      {"an analysis of a page, started as the browser starts",
+       [](const WorkFiles& files) {
+         std::vector<std::error_code> errors{files.CreateMissingWorkFiles()};
+         const SharedAnalysis page = AnalyzePage(
+             PageSnapshot{"<title>T</title><a href=big.jpg><img src=\"small.png\"></a>\r\n"
+                          "<div style=\"background:url(bg.gif)\">caf\xE9</div>",
+                          "https://host.example/a/page.html", ""},
+             files);
+         for (const WorkFileFailure& failure : page->failures) errors.push_back(failure.error);
+         return errors;
+       }},
   };
   for (const StoreSteps& c : cases) {
     TempFolder dir;
