@@ -126,6 +126,7 @@ class PictureNameLinks::Matcher {
   // Nodes near the root and nodes with many children are where most steps go: they get full
   // tables. The number of tables is bounded by the number of nodes.
   void GiveTables() {
+    std::vector<std::uint32_t> tabled;
     std::vector<std::uint32_t> level{kRoot};
     for (int depth = 0; !level.empty(); ++depth) {
       std::vector<std::uint32_t> next;
@@ -136,10 +137,12 @@ class PictureNameLinks::Matcher {
           ++children;
           next.push_back(child);
         }
-        if (depth < kTableDepth || children >= kTableChildren) GiveTable(node);
+        if (depth < kTableDepth || children >= kTableChildren) tabled.push_back(node);
       }
       level = std::move(next);
     }
+    tables_.reserve(tabled.size());
+    for (const std::uint32_t node : tabled) GiveTable(node);
   }
 
   void BuildFailureLinks() {
@@ -161,12 +164,21 @@ class PictureNameLinks::Matcher {
     }
     // A node with a table gets every transition in it, failure links followed in advance: a step
     // from such a node is one lookup. Shallower nodes come first, so the failure target's table
-    // is complete when it is read.
+    // is complete when it is read (the root's lacks only the way back to the root itself), and
+    // a missing transition is the failure target's.
     for (const std::uint32_t u : queue) {
       if (nodes_[u].table == kNone) continue;
       auto& table = tables_[nodes_[u].table];
-      for (int c = 0; c < 256; ++c) {
-        if (table[c] == kNone) table[c] = Next(nodes_[u].fail, static_cast<unsigned char>(c));
+      const Node& fail = nodes_[nodes_[u].fail];
+      if (fail.table == kNone) {
+        for (int c = 0; c < 256; ++c) {
+          if (table[c] == kNone) table[c] = Next(nodes_[u].fail, static_cast<unsigned char>(c));
+        }
+        continue;
+      }
+      const auto& failTable = tables_[fail.table];
+      for (std::size_t c = 0; c < table.size(); ++c) {
+        if (table[c] == kNone) table[c] = failTable[c] == kNone ? kRoot : failTable[c];
       }
     }
   }

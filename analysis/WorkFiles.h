@@ -2,13 +2,21 @@
 // source beside them; each replaced whole by one record followed by CR LF. A replacement is atomic:
 // the record is written beside the file and renamed over it, so a failed write leaves the previous
 // file as it was.
+//
+// The same files can be kept in memory instead (WorkFiles::InMemory): the bytes are the ones the
+// folder would hold, nothing touches a disk, and every copy of the store sees the same files. The
+// checks that analyse many pages a second read the analysis this way.
 #pragma once
 
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "analysis/TextSink.h"
 
@@ -39,8 +47,13 @@ inline constexpr std::array<std::string_view, 4> kResetOrder{kCheckImages, kChec
 
 class WorkFiles {
  public:
+  // The work files in `folder` on disk.
   explicit WorkFiles(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
+  // An empty store in memory. `folder` only names the files (PathOf); nothing is written there.
+  static WorkFiles InMemory(std::filesystem::path folder = "/velmora-work-files");
+
+  bool IsInMemory() const noexcept { return memory_ != nullptr; }
   const std::filesystem::path& Folder() const noexcept { return folder_; }
   std::filesystem::path PathOf(std::string_view fileName) const { return folder_ / fileName; }
 
@@ -59,8 +72,21 @@ class WorkFiles {
   // Existing files are not touched. Returns the first failure; later files are still tried.
   std::error_code CreateMissingWorkFiles() const;
 
+  // The whole content of the file (its record and CR LF), or nothing when it does not exist or
+  // cannot be read.
+  std::optional<std::string> ReadFile(std::string_view fileName) const;
+
+  // The names of everything in the folder, in byte order; empty (with `error` set) when the
+  // folder cannot be listed.
+  std::vector<std::string> FileNames(std::error_code& error) const;
+
  private:
+  struct MemoryFolder;
+
+  std::error_code Replace(std::string_view fileName, std::string content) const;
+
   std::filesystem::path folder_;
+  std::shared_ptr<MemoryFolder> memory_;  // the files, when they are kept in memory
 };
 
 }  // namespace velmora

@@ -1,15 +1,17 @@
-// The invariants of one page analysis, checked on any page text: the fuzz target calls this after
-// every input, and a test can call it on pages of its own.
+// The invariants of one page analysis and its work files, checked on any page text: the fuzz
+// targets fuzz_analyze_page and fuzz_loaded_pictures call these after every input, and a test can
+// call them on pages of its own. The views of the source have checks of their own
+// (SourceViewInvariants.h).
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace velmora {
 
-// Runs AnalyzePage on the body HTML with the given page URL, twice, each time into a fresh
-// temporary folder (under TMPDIR), and checks what the analysis must always guarantee:
-//  - no work file failed, and the folder holds exactly the six work files afterwards;
+// Runs AnalyzePage on the body HTML with the given page URL, twice, each time into a fresh store
+// of work files in memory (the first made as the browser makes it at start, the second empty),
+// and checks what the analysis must always guarantee:
+//  - no work file failed, and the store holds exactly the six work files afterwards;
 //  - in each list pair, Links and frmList have the same length and no name repeats;
 //  - every recorded URL is absolute (it starts with a scheme);
 //  - the scratch files (checkImages.txt, checkImagesClean.txt, browser.txt, images.htm) hold
@@ -19,26 +21,18 @@ namespace velmora {
 //    no "<script", and every href='...' or src='...' value is a linkable URL (never a
 //    javascript: one) that belongs to a recorded name or image;
 //  - source.htm with its links taken out is exactly the page text escaped for display;
-//  - imagepage.html has one entry per shown image, in list order, each captioned with its URL;
-//  - both runs give the same lists and byte-identical work files;
-//  - the other views of the source (analysis/SourceViews.h), of the body as shown with every
-//    choice of options and of the body's bytes as served with `servedCharset`: the default one
-//    is source.htm; each other is valid UTF-8, its head the program's own, its body nothing but
-//    numbered lines in blocks of equal size, colour spans, pieces of unwrapped lines and links to
-//    recorded names, nested as written, every "&",
-//    "<" and ">" of the page escaped; its lines are the page's lines, and its text with the
-//    markup taken out and the references decoded is the page's text; its links, pieces joined,
-//    stand where source.htm's do; "served.htm" and "shown.htm" are such views and CR LF;
-//  - the source view in blocks is source.htm with a style first and a block ended after every
-//    few line breaks;
-//  - the served text is valid UTF-8 without NUL, and the bytes themselves when they are valid
-//    UTF-8 and nothing names another encoding.
+//  - imagepage.html has one entry per shown image, in list order, each captioned with its URL,
+//    then the census's further pictures, each once, captioned with what is known of them;
+//  - both runs give the same lists and byte-identical work files.
 // Returns an empty string when all hold, else a message naming the first one broken.
-std::string CheckAnalysisInvariants(const std::string& bodyHtml, const std::string& pageUrl,
-                                    std::string_view servedCharset = "");
+std::string CheckAnalysisInvariants(const std::string& bodyHtml, const std::string& pageUrl);
 
-// The text that selecting all of a generated source view and copying it gives: the body's text
-// without the markup, character references decoded.
-std::string CopiedText(std::string_view view);
+// Analyses the page, then again with the pictures an engine could have loaded for it (made from
+// the first analysis: its pictures at their own URL, after a redirect, at another size, twice,
+// and pictures of every kind only the engine names), and checks that the second analysis keeps
+// every invariant of the work files above, that the lists, source.htm and pair 1's part of the
+// gallery stay as they were, and that the census keeps its pictures and names every loaded one.
+// Returns an empty string when all hold, else a message naming the first one broken.
+std::string CheckLoadedPictureInvariants(const std::string& bodyHtml, const std::string& pageUrl);
 
 }  // namespace velmora

@@ -2,15 +2,21 @@
 # Builds a fuzz target with clang in build-fuzz/ and runs it for the given number of seconds
 # (default 60) on a copy of its seed corpus, then lists what it found, one line per cause.
 #   Usage: fuzz/run-fuzz.sh [seconds [target] [more libFuzzer flags]]
-# target: fuzz_analyze_page (the default: the page analysis, seeds in fuzz/corpus/) or fuzz_rtf
-# (the help window's rich-text reader, seeds in fuzz/corpus-rtf/). VELMORA_FUZZ_BUILD names
-# another build folder than build-fuzz/.
+# target, one per family of invariants (fuzz/CMakeLists.txt):
+#   fuzz_analyze_page    the page analysis and its work files (the default; seeds in fuzz/corpus/)
+#   fuzz_loaded_pictures the analysis with the pictures the engine loaded (seeds in fuzz/corpus/)
+#   fuzz_source_views    the views of the source, as shown and as served (seeds in fuzz/corpus/)
+#   fuzz_picture_choice  choosing, ordering and naming the pictures (seeds in fuzz/corpus/)
+#   fuzz_rtf             the help window's rich-text reader (seeds in fuzz/corpus-rtf/)
+# VELMORA_FUZZ_BUILD names another build folder than build-fuzz/.
 # The fuzzer keeps going after a crash or a broken invariant (one worker process, restarted after
 # each), so one bug does not hide the others. Each failing input is saved as
-# build-fuzz/fuzz-artifacts/crash-* (fuzz-artifacts-rtf/ for fuzz_rtf); replay one with
+# build-fuzz/fuzz-artifacts-<family>/crash-* (fuzz-artifacts/ for fuzz_analyze_page); replay one
+# with
 #   build-fuzz/fuzz/fuzz_analyze_page build-fuzz/fuzz-artifacts/crash-...
-# The grown corpus stays in build-fuzz/fuzz-corpus/ (fuzz-corpus-rtf/) for the next run. Exit
-# status: 0 when this run found nothing, 1 when it saved failing inputs, 2 on bad usage.
+# The grown corpus stays in build-fuzz/fuzz-corpus[-<family>]/ for the next run. Exit status: 0
+# when this run found nothing, 1 when it saved failing inputs, 2 on bad usage. A million inputs:
+#   fuzz/run-fuzz.sh 7200 fuzz_source_views -runs=1000000
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -29,9 +35,13 @@ if (($# > 0)) && [[ $1 != -* ]]; then
 fi
 case $name in
   fuzz_analyze_page) seeds=corpus dict=analyze_page.dict suffix= timeout=25 ;;
+  fuzz_loaded_pictures) seeds=corpus dict=analyze_page.dict suffix=-loaded timeout=25 ;;
+  fuzz_source_views) seeds=corpus dict=analyze_page.dict suffix=-views timeout=25 ;;
+  fuzz_picture_choice) seeds=corpus dict=analyze_page.dict suffix=-choice timeout=25 ;;
   fuzz_rtf) seeds=corpus-rtf dict=rtf.dict suffix=-rtf timeout=5 ;;
   *)
-    echo "run-fuzz: unknown target \"$name\" (fuzz_analyze_page or fuzz_rtf)" >&2
+    echo "run-fuzz: unknown target \"$name\" (fuzz_analyze_page, fuzz_loaded_pictures," \
+      "fuzz_source_views, fuzz_picture_choice or fuzz_rtf)" >&2
     exit 2
     ;;
 esac
@@ -49,20 +59,14 @@ cp -n "$root/fuzz/$seeds"/* "$corpus"/
 started="$artifacts/.started"
 touch "$started"
 
-# Every input is analysed into two fresh folders under TMPDIR (memory is quicker than a disk when
-# TMPDIR is not set). An input that crashes leaves its folders behind, so they all go into one
-# scratch folder that is removed at the end.
-scratchRoot=${TMPDIR:-/tmp}
-if [[ -z ${TMPDIR:-} && -d /dev/shm && -w /dev/shm ]]; then
-  scratchRoot=/dev/shm
-fi
-scratch=$(mktemp -d "$scratchRoot/velmora-fuzz-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-export TMPDIR="$scratch"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# While fuzzing, AddressSanitizer records no stack for each allocation (a tenth of the time goes
+# there otherwise); the replay below gives the full report of each failing input.
+replayAsan=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:malloc_context_size=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 status=0
+fuzzingStarted=$SECONDS
 "$target" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
   -max_len=65536 -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=4096 \
   -dict="$root/fuzz/$dict" -artifact_prefix="$artifacts/" "$@" "$corpus" || status=$?
@@ -74,12 +78,13 @@ mapfile -t found < <(find "$artifacts" -maxdepth 1 -type f \
   -newer "$started" | sort)
 echo
 if ((${#found[@]} == 0)); then
-  echo "run-fuzz: no failing input in ${seconds} s (libFuzzer status $status)"
+  # -runs=N can end the run before its time.
+  echo "run-fuzz: no failing input in $((SECONDS - fuzzingStarted)) s (libFuzzer status $status)"
   exit 0
 fi
 echo "run-fuzz: ${#found[@]} failing input(s) saved in $artifacts; causes:"
 for input in "${found[@]}"; do
-  cause=$("$target" -timeout="$timeout" "$input" 2>&1 |
+  cause=$(ASAN_OPTIONS=$replayAsan "$target" -timeout="$timeout" "$input" 2>&1 |
     grep -m1 -E '\*\*\* invariant broken|what\(\):|ERROR: AddressSanitizer|runtime error|ERROR: LeakSanitizer|ERROR: libFuzzer: (timeout|out-of-memory)' |
     sed -E 's/^.*(\*\*\* invariant broken: |what\(\): +|ERROR: )//' | cut -c1-160 || true)
   printf '%s\t%s\n' "${cause:-unknown (replay it to see)}" "$(basename "$input")"

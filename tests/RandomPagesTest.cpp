@@ -1,5 +1,6 @@
 // A short random-input pass over the whole analysis: pages assembled from the pieces the
-// scanners look for, plus stray bytes, must keep every invariant of the analysis.
+// scanners look for, plus stray bytes, must keep every invariant of the analysis, of the source
+// views (every option set of them) and of the choice of pictures.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 
 #include "fuzz/AnalysisInvariants.h"
 #include "fuzz/PictureChoiceInvariants.h"
+#include "fuzz/SourceViewInvariants.h"
 
 namespace velmora {
 namespace {
@@ -92,7 +94,9 @@ TEST(RandomPages, EveryInvariantHolds) {
     const std::string_view url = kPageUrls[static_cast<std::size_t>(i) % kPageUrls.size()];
     const std::string_view charset =
         kServedCharsets[static_cast<std::size_t>(i) / kPageUrls.size() % kServedCharsets.size()];
-    std::string failure = CheckAnalysisInvariants(page, std::string(url), charset);
+    std::string failure = CheckAnalysisInvariants(page, std::string(url));
+    if (failure.empty()) failure = CheckLoadedPictureInvariants(page, std::string(url));
+    if (failure.empty()) failure = CheckSourceViewInvariants(page, std::string(url), charset);
     if (failure.empty()) failure = CheckPictureChoiceInvariants(page, std::string(url));
     ASSERT_TRUE(failure.empty()) << failure << "\npage #" << i << ": " << page << "\nurl: " << url
                                  << "\nserved as: " << charset;
@@ -114,7 +118,9 @@ TEST(RandomPages, WhatTheFuzzerFoundStaysMended) {
        "<img src=\"daTa:image/png;base64,iVBORw0KGgo=\">", "https://host.example/a/page.html"},
   };
   for (const auto& c : cases) {
-    const std::string failure = CheckAnalysisInvariants(c.page, c.url);
+    std::string failure = CheckAnalysisInvariants(c.page, c.url);
+    if (failure.empty()) failure = CheckLoadedPictureInvariants(c.page, c.url);
+    if (failure.empty()) failure = CheckSourceViewInvariants(c.page, c.url);
     EXPECT_TRUE(failure.empty()) << c.what << ": " << failure;
   }
 }

@@ -10,7 +10,7 @@
 #include "analysis/HtmlText.h"
 #include "analysis/SourceView.h"
 #include "analysis/SourceViews.h"
-#include "fuzz/AnalysisInvariants.h"
+#include "fuzz/SourceViewInvariants.h"
 #include "support/Printable.h"
 #include "support/TempFolder.h"
 
