@@ -448,9 +448,12 @@ std::string CheckLoadedPictureInvariants(const std::string& bodyHtml, const std:
   // The same pictures arriving after the analysis, in two parts: each later version rewrites the
   // gallery alone (source.htm still links the first census's names) and keeps the same promises.
   const std::vector<LoadedPicture>& all = page.loadedPictures;
-  const std::vector<LoadedPicture> firstPart(all.begin(), all.begin() + all.size() / 2);
-  const SharedAnalysis partly = WithLatePictures(plain.analysis, firstPart, plain.store);
-  const AnalysisRun late = RunOf(WithLatePictures(partly, all, plain.store), plain.store);
+  const auto half = all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2);
+  const SharedAnalysis partly =
+      WithLatePictures(plain.analysis, std::vector<LoadedPicture>(all.begin(), half), plain.store);
+  const AnalysisRun late =
+      RunOf(WithLatePictures(partly, std::vector<LoadedPicture>(half, all.end()), plain.store),
+            plain.store);
   if (late.analysis->loadedCount != all.size()) {
     return "the later version has not taken in every picture that arrived";
   }
