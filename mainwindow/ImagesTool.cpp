@@ -82,6 +82,11 @@ ImagesTool::ImagesTool(ImagesToolParts parts)
 
 ImagesTool::~ImagesTool() {
   showGrid_.disconnect();
+  // The grid outlives the page it shows and may still report while it is taken down.
+  grid.SelectionChanged.clear();
+  grid.Activated.clear();
+  grid.MenuAsked.clear();
+  grid.FilterAsked.clear();
 }
 
 void ImagesTool::BuildToolbar() {
