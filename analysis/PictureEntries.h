@@ -40,6 +40,8 @@ struct PictureVariant {
 struct PictureEntry {
   CensusImage picture;
   std::vector<PictureVariant> others;
+  // The address of the page it was found on; "" for the page analysed itself.
+  std::string page{};
 };
 
 // A picture of the page that is the content of a link to an image file: the picture's census
