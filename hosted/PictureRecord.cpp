@@ -90,6 +90,8 @@ void PictureRecord::Clear() {
   byUrl_.clear();
   origins_.clear();
   generated_.clear();
+  for (auto& [url, adopted] : adopted_) g_bytes_unref(adopted.bytes);
+  adopted_.clear();
   reading_ = 0;
   dropped_ = 0;
 }
@@ -228,11 +230,24 @@ const PictureRecord::Entry* PictureRecord::Find(const std::string& url) const {
 }
 
 bool PictureRecord::Holds(const std::string& url) const {
-  return Find(url) != nullptr;
+  return Find(url) != nullptr || adopted_.contains(url);
+}
+
+void PictureRecord::Adopt(const std::string& url, GBytes* bytes, const std::string& mimeType) {
+  if (bytes == nullptr || url.empty() || Find(url) != nullptr) return;
+  auto [at, added] = adopted_.try_emplace(url, Adopted{g_bytes_ref(bytes), mimeType});
+  if (!added) {
+    g_bytes_unref(at->second.bytes);
+    at->second = Adopted{g_bytes_ref(bytes), mimeType};
+  }
 }
 
 void PictureRecord::Bytes(const std::string& url, BytesDone done) {
   const Entry* entry = Find(url);
+  if (const auto adopted = adopted_.find(url); !entry && adopted != adopted_.end()) {
+    done(adopted->second.bytes, adopted->second.mimeType, "");
+    return;
+  }
   if (!entry) {
     done(nullptr, "", "the page has not loaded it");
     return;

@@ -58,8 +58,13 @@ class PictureRecord {
   std::size_t OwnBytes() const;
   // The pictures of this page that were not kept: the record was full.
   std::size_t Dropped() const noexcept { return dropped_; }
-  // Whether the record holds the picture at `url` (its final URL or the one first asked for).
+  // Whether the record holds the picture at `url` (its final URL or the one first asked for),
+  // loaded by the page or adopted.
   bool Holds(const std::string& url) const;
+  // Keeps the bytes of a picture the page did not load itself (one found on a page followed from
+  // it), so that they are had without a request, as the page's own are, until the next page.
+  // Pictures() does not list it; a picture the page loaded keeps its own bytes.
+  void Adopt(const std::string& url, GBytes* bytes, const std::string& mimeType);
 
   // Asks the engine for the bytes of the picture at `url`. `done` is called once, later: with
   // the bytes and their type, or with nullptr and why there are none. Nothing is called when the
@@ -96,6 +101,11 @@ class PictureRecord {
   std::unordered_map<std::string, std::size_t> byUrl_;  // final and request URLs
   std::unordered_map<std::string, Origin> origins_;
   std::unordered_set<std::string> generated_;
+  struct Adopted {
+    GBytes* bytes;  // our reference
+    std::string mimeType;
+  };
+  std::unordered_map<std::string, Adopted> adopted_;
   // Resources being followed, and those waiting for their bytes to be looked at.
   std::unordered_map<WebKitWebResource*, std::string> followed_;
   struct Waiting {

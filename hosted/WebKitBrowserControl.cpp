@@ -212,7 +212,11 @@ struct WebKitBrowserControl::Handlers {
         !PageDownloads::SavedInstead(response)) {
       return FALSE;
     }
-    webkit_policy_decision_download(decision);
+    if (Self(data).refusesDownloads_) {
+      webkit_policy_decision_ignore(decision);
+    } else {
+      webkit_policy_decision_download(decision);
+    }
     return TRUE;
   }
 
@@ -530,6 +534,11 @@ void WebKitBrowserControl::HeldBytes(const std::string& url,
                    [done = std::move(done)](GBytes* bytes, const std::string&, const std::string&) {
                      done(bytes ? Glib::wrap(bytes, true) : Bytes());
                    });
+}
+
+void WebKitBrowserControl::AdoptBytes(const std::string& url, const Bytes& bytes,
+                                      const std::string& mimeType) {
+  if (pictures_ && bytes) pictures_->Adopt(url, bytes->gobj(), mimeType);
 }
 
 void WebKitBrowserControl::StopPictureRecord() {

@@ -89,6 +89,12 @@ class WebKitBrowserControl : public BrowserControl {
   const PictureRecord* Pictures() const noexcept { return pictures_.get(); }
   // Keeps no record from now on (to measure what the record costs).
   void StopPictureRecord();
+  // Holds `bytes` as the record's own for the picture at `url` (PictureRecord::Adopt) until the
+  // next page: HeldBytes, SaveImage and Copy Image then have them without a request.
+  void AdoptBytes(const std::string& url, const Bytes& bytes, const std::string& mimeType);
+  // What the engine cannot show is not saved instead: its load fails (a page read in the
+  // background).
+  void RefuseDownloads() noexcept { refusesDownloads_ = true; }
 
   // The WebKit view itself, for what the interface does not cover.
   WebKitWebView* View() const noexcept { return view_; }
@@ -127,6 +133,7 @@ class WebKitBrowserControl : public BrowserControl {
   bool errorPageComing_ = false;
   // Set when the load that is ending became a download.
   bool downloadedInstead_ = false;
+  bool refusesDownloads_ = false;
 
   SharedSnapshot page_ = std::make_shared<const PageSnapshot>();
   bool stillLoading_ = false;

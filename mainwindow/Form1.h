@@ -47,6 +47,8 @@ struct Form1Parts {
   std::string firstAddress;
   // Where Save Images proposes its folder; DefaultDownloadFolder() when empty.
   std::filesystem::path downloadFolder;
+  // The Images tool's walks over pages (ImagesToolParts::walk).
+  WalkBar::Factory walk;
 };
 
 class Form1 : public DesignWindow {

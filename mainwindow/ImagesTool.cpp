@@ -75,7 +75,7 @@ void ForgetPicture(GtkClipboard*, gpointer data) {
 }  // namespace
 
 ImagesTool::ImagesTool(ImagesToolParts parts)
-    : grid(*parts.page), parts_(std::move(parts)), page_(BlankAnalysis()) {
+    : grid(*parts.page), walkBar(parts.walk), parts_(std::move(parts)), page_(BlankAnalysis()) {
   BuildToolbar();
   ConnectEvents();
 }
@@ -87,6 +87,7 @@ ImagesTool::~ImagesTool() {
   grid.Activated.clear();
   grid.MenuAsked.clear();
   grid.FilterAsked.clear();
+  walkBar.Changed.clear();
 }
 
 void ImagesTool::BuildToolbar() {
@@ -160,6 +161,7 @@ void ImagesTool::BuildToolbar() {
   act_.pack_end(views_, Gtk::PACK_SHRINK);
   toolbar.pack_start(choose_, Gtk::PACK_SHRINK);
   toolbar.pack_start(act_, Gtk::PACK_SHRINK);
+  toolbar.pack_start(walkBar.row, Gtk::PACK_SHRINK);
   toolbar.set_border_width(2);
   toolbar.get_style_context()->add_class("images-toolbar");
   toolbar.show_all();
@@ -204,6 +206,7 @@ void ImagesTool::ConnectEvents() {
   cmdExport.signal_clicked().connect([this] { ExportList(Chosen()); });
   cmdOpen.signal_clicked().connect([this] { OpenInBrowser(Chosen()); });
 
+  walkBar.Changed.connect([this] { Choose(false); });
   grid.SelectionChanged.connect([this] { ShowCount(); });
   grid.Activated.connect([this](std::size_t entry) { OpenInBrowser({entry}); });
   grid.MenuAsked.connect(
@@ -284,6 +287,7 @@ void ImagesTool::ShowView(bool tabChanged) {
 
 void ImagesTool::ShowPage(SharedAnalysis page) {
   grid.Clear();
+  walkBar.ShowPage(page);
   Update(std::move(page));
   const bool choosing = !Filter().ChoosesAll() || Order() != PictureOrder::Page;
   SetView(choosing ? View::Grid : View::List);

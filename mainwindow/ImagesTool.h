@@ -40,6 +40,7 @@
 #include "mainwindow/PictureGrid.h"
 #include "mainwindow/SaveImagesWindow.h"
 #include "mainwindow/SavePicturesDialog.h"
+#include "mainwindow/WalkBar.h"
 
 namespace velmora {
 
@@ -60,6 +61,8 @@ struct ImagesToolParts {
   std::function<void(Gtk::Window&)> dress;
   // The window's Save Images window: one save at a time.
   std::unique_ptr<SaveImagesWindow>* saving = nullptr;
+  // Makes a walk over the pages the page shown leads to; none without (no walk row).
+  WalkBar::Factory walk{};
 };
 
 class ImagesTool {
@@ -97,7 +100,11 @@ class ImagesTool {
   // The filter and order the toolbar shows.
   PictureFilter Filter() const;
   PictureOrder Order() const;
-  const std::vector<PictureEntry>& Entries() const noexcept { return page_->entries; }
+  // The page's pictures, or those of the walk from it once one has begun.
+  const std::vector<PictureEntry>& Entries() const noexcept {
+    const std::vector<PictureEntry>* walked = walkBar.Entries();
+    return walked ? *walked : page_->entries;
+  }
   // The entries shown, in order.
   const std::vector<std::size_t>& Shown() const noexcept { return shown_; }
   // What the actions work on: the selection, or all shown when nothing is selected.
@@ -131,6 +138,8 @@ class ImagesTool {
   Gtk::Button cmdSave, cmdCopyAddresses, cmdExport, cmdOpen;
   Gtk::RadioButton optList, optGrid;
   PictureGrid grid;
+  // Pictures across pages: the row under the toolbar's two.
+  WalkBar walkBar;
 
  private:
   void BuildToolbar();

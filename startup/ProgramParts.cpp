@@ -49,6 +49,13 @@ Form1Parts MakeMainWindowParts(BrowserEngine& engine, const std::filesystem::pat
   auto pane0 = firstPane ? std::move(firstPane) : std::make_unique<WebKitBrowserControl>(engine);
   auto pane1 = std::make_unique<WebKitBrowserControl>(engine, pane0.get(), PageScripts::kOff);
   auto pane2 = std::make_unique<WebKitBrowserControl>(engine, pane0.get(), PageScripts::kOff);
+  // A walk's pictures' bytes are held by pane 0 as its own, for the grid and for saving.
+  parts.walk = [&engine, pane = pane0.get()](SharedAnalysis page, WalkChoice choice) {
+    return std::make_unique<GalleryWalker>(
+        engine, std::move(page), choice,
+        [pane](const std::string& url, const Glib::RefPtr<Glib::Bytes>& bytes,
+               const std::string& type) { pane->AdoptBytes(url, bytes, type); });
+  };
   parts.panes = {std::move(pane0), std::move(pane1), std::move(pane2)};
   parts.workFiles = WorkFiles(workFolder);
   parts.firstAddress = std::move(firstAddress);

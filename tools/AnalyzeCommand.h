@@ -21,10 +21,16 @@ inline constexpr int kExitIoError = 1;  // a file could not be read or written
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNotSaved = 3;  // a picture to save could not be had
 
+// The most pages --pages walks.
+inline constexpr int kMostWalkedPages = 100;
+
 struct Options {
   std::string input;          // the saved page; "-" for standard input
   std::string url;            // the address it was saved from; "" for its own address
   std::string live;           // the address to load in the engine instead of a saved page
+  int pages = 1;              // gallery pages to walk from the live page, itself included
+  bool linked = false;        // the full picture behind each thumbnail of the live page
+  bool anySite = false;       // the walk follows other sites' pages too
   std::filesystem::path out;  // the folder for the work files; "" for the work folder
   bool json = false;
   bool served = false;  // also write served.htm
@@ -33,6 +39,8 @@ struct Options {
   std::filesystem::path save;  // where the chosen pictures are saved; "" for nowhere
   std::string namePattern{NamePattern::kDefault};
 
+  // True when pages beyond the live page are walked.
+  bool Walks() const { return pages > 1 || linked; }
   // True when the census is narrowed or reordered.
   bool Chooses() const { return !filter.ChoosesAll() || order != PictureOrder::Page; }
 };

@@ -27,6 +27,13 @@ constexpr const char* kSummary =
     "analysed and no new picture has come for a second (at most 30 s), and knows\n"
     "every picture the engine loaded, in every frame, with its type, size and bytes;\n"
     "--save then writes the engine's bytes without asking the server again.\n"
+    "--linked follows each thumbnail to its full picture: a link to a picture file\n"
+    "is loaded by the engine, a link to a page of the same site is loaded as the\n"
+    "page itself is (at most 4 at once), and its pictures join the set; the largest\n"
+    "form of a picture stands for it. --pages N also takes the gallery's next pages\n"
+    "(rel=next, a \"Next\" link of its pagination, or the page number one higher),\n"
+    "N pages in all; a page already seen, another site's or a loop ends the walk.\n"
+    "--any-site follows other sites' pages too. No picture is asked for twice.\n"
     "\n"
     "--url: references are resolved against URL (or the page's <base href>).\n"
     "Default: the file's own file:// address, or the current folder for standard\n"
@@ -41,6 +48,7 @@ constexpr const char* kDescription =
     "poster, input, svg, generated, frame, icon, object, loaded; type: the MIME type of\n"
     "the picture's bytes; frame: the frame that loaded it; \"\" or 0 when unknown).\n"
     "With --save each census item also has \"file\", where it was saved (\"\" if not).\n"
+    "Each census item has \"page\", the page it was found on.\n"
     "\n"
     "Choosing pictures: --min-size, --min-width, --min-height (the last two override\n"
     "the first for their side), --type (by the type of the bytes, else by the file\n"
@@ -109,12 +117,21 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   gint minSize = -1;
   gint minWidth = -1;
   gint minHeight = -1;
+  gint walkPages = -1;
+  gboolean linked = FALSE;
+  gboolean anySite = FALSE;
   // Text options are taken as bytes (FILENAME), as the shell hands them over.
   const std::string typesHelp = "Types: " + TypeNames(",");
   const GOptionEntry entries[] = {
       {"url", 0, 0, G_OPTION_ARG_FILENAME, &url, "The address the page was saved from", "URL"},
       {"live", 0, 0, G_OPTION_ARG_FILENAME, &live,
        "Load URL in the browser's engine (scripts on, no window) and analyse it", "URL"},
+      {"pages", 0, 0, G_OPTION_ARG_INT, &walkPages,
+       "With --live: the gallery's next pages too, N pages in all (1 to 100)", "N"},
+      {"linked", 0, 0, G_OPTION_ARG_NONE, &linked,
+       "With --live: the full picture behind each thumbnail (its file or its page)", nullptr},
+      {"any-site", 0, 0, G_OPTION_ARG_NONE, &anySite,
+       "With --pages or --linked: follow pages of other sites too", nullptr},
       {"out", 0, 0, G_OPTION_ARG_FILENAME, &out, "The folder for the work files", "DIR"},
       {"served", 0, 0, G_OPTION_ARG_NONE, &served,
        "Also write served.htm: the page as it was served, as the Source Code tab shows it",
@@ -166,6 +183,20 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     if (pageCount == 0) return UsageError("no page given");
     if (pageCount > 1) return UsageError("only one page can be analysed at a time");
     options.input = pages[0];
+  }
+  if (walkPages != -1) {
+    if (walkPages < 1 || walkPages > kMostWalkedPages)
+      return UsageError("--pages takes a number of pages from 1 to " +
+                        std::to_string(kMostWalkedPages));
+    options.pages = walkPages;
+  }
+  options.linked = linked;
+  options.anySite = anySite;
+  if (options.live.empty() && (walkPages != -1 || linked)) {
+    return UsageError("--pages and --linked go with --live");
+  }
+  if (anySite && walkPages == -1 && !linked) {
+    return UsageError("--any-site goes with --pages or --linked");
   }
   if (url != nullptr) options.url = url;
   if (out != nullptr) options.out = out;

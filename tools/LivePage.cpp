@@ -14,6 +14,7 @@
 
 #include "common/ProgramFolder.h"
 #include "hosted/BrowserEngine.h"
+#include "hosted/QuietPage.h"
 #include "hosted/WebKitBrowserControl.h"
 
 namespace velmora {
@@ -51,17 +52,6 @@ pid_t StartVirtualDisplay(std::string& error) {
   return child;
 }
 
-// Runs the main loop until `done` holds or `seconds` have passed; false on the latter.
-template <typename Done>
-bool RunUntil(Done done, double seconds) {
-  const gint64 end = g_get_monotonic_time() + static_cast<gint64>(seconds * G_USEC_PER_SEC);
-  while (!done()) {
-    if (g_get_monotonic_time() >= end) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::unique_ptr<LivePage> LivePage::Open(const std::string& address,
@@ -84,41 +74,29 @@ std::unique_ptr<LivePage> LivePage::Open(const std::string& address,
   gtk_widget_show_all(window);
   page->window_ = window;
 
-  bool read = false;
-  bool finished = false;
-  gint64 lastPicture = g_get_monotonic_time();
-  WebKitBrowserControl& control = *page->control_;
-  sigc::connection onRead = control.DownloadComplete.connect([&](const SharedSnapshot&) {
-    read = true;
-    finished = !control.PageStillLoading();
-    lastPicture = g_get_monotonic_time();
-  });
-  sigc::connection onPicture =
-      control.PicturesLoaded.connect([&] { lastPicture = g_get_monotonic_time(); });
-  const gint64 start = g_get_monotonic_time();
-  control.Navigate(address);
-  // Read when finished, or read while still loading once the wait is over; then quiet.
-  const bool quiet = RunUntil(
-      [&] {
-        const gint64 now = g_get_monotonic_time();
-        const bool loaded = finished || (read && now - start > (kMostSeconds - 1) * G_USEC_PER_SEC);
-        return loaded && now - lastPicture >= static_cast<gint64>(kQuietMs) * 1000;
-      },
-      kMostSeconds);
-  if (!read) {
-    onRead.disconnect();
-    onPicture.disconnect();
+  std::optional<QuietPage::Outcome> outcome;
+  QuietPage watch(*page->control_, [&](QuietPage::Outcome done) { outcome = done; });
+  page->control_->Navigate(address);
+  RunUntil([&] { return outcome.has_value(); }, kMostSeconds + 1);
+  if (!outcome || *outcome == QuietPage::Outcome::kNoRead) {
     error =
         "the page at " + address + " gave no read within " + std::to_string(kMostSeconds) + " s";
     return nullptr;
   }
-  if (!quiet) {
-    std::fprintf(stderr, "velmora-analyze: the page was still %s after %u s; analysed as it was\n",
-                 finished ? "loading pictures" : "loading", kMostSeconds);
+  if (*outcome == QuietPage::Outcome::kStillLoading) {
+    std::fprintf(stderr, "velmora-analyze: the page was still loading after %u s; analysed as it was\n",
+                 kMostSeconds);
   }
-  onRead.disconnect();
-  onPicture.disconnect();
   return page;
+}
+
+bool LivePage::RunUntil(const std::function<bool()>& done, double seconds) {
+  const gint64 end = g_get_monotonic_time() + static_cast<gint64>(seconds * G_USEC_PER_SEC);
+  while (!done()) {
+    if (g_get_monotonic_time() >= end) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+  }
+  return true;
 }
 
 LivePage::~LivePage() {

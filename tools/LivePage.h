@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,10 +20,8 @@ class WebKitBrowserControl;
 
 class LivePage {
  public:
-  // Longest wait for the page to load and its pictures to stop coming, in all.
+  // Longest wait for the page to load and its pictures to stop coming, in all (QuietPage).
   static constexpr unsigned kMostSeconds = 30;
-  // The page is quiet when no new picture has come for this long.
-  static constexpr unsigned kQuietMs = 1000;
 
   // Loads `address` and waits until the page has been read and is quiet. On failure (no display
   // can be had, the page never gave a read) returns null with `error` set.
@@ -45,6 +44,11 @@ class LivePage {
   std::optional<Served> ServedPage();
   // The bytes the engine holds for the picture at `url`; nothing when it holds none.
   std::optional<std::string> Bytes(const std::string& url);
+  // The engine the page was loaded in, for more pages.
+  BrowserEngine& Engine() const { return *engine_; }
+
+  // Runs the main loop until `done` holds or `seconds` have passed; false on the latter.
+  static bool RunUntil(const std::function<bool()>& done, double seconds);
 
  private:
   LivePage() = default;

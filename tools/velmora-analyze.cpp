@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 
 #include "analysis/AnalyzePage.h"
 #include "analysis/SavedPage.h"
@@ -20,12 +21,16 @@
 #include "analysis/UrlHelpers.h"
 #include "common/ProgramFolder.h"
 #include "tools/AnalyzeCommand.h"
+#include "hosted/GalleryWalker.h"
 #include "tools/LivePage.h"
 #include "tools/PictureBytes.h"
 
 namespace {
 
 using velmora::analyze::IoError;
+
+// The longest a walk over pages may take in all.
+constexpr double kWalkSeconds = 600;
 
 std::optional<std::string> ReadInput(const std::string& input, std::error_code& error) {
   std::ostringstream content;
@@ -82,9 +87,38 @@ int AnalyseLive(const velmora::analyze::Options& options, const std::filesystem:
       return IoError("write", files.PathOf(velmora::workfile::kServedView), failed);
     }
   }
+  // The pages the walk followed: their pictures' bytes, kept as they came.
+  std::unordered_map<std::string, Glib::RefPtr<Glib::Bytes>> walked;
+  velmora::SharedAnalysis reported = analysed;
+  if (options.Walks()) {
+    velmora::GalleryWalker walker(
+        live->Engine(), analysed,
+        velmora::WalkChoice{options.linked, options.pages, options.anySite},
+        [&](const std::string& url, const Glib::RefPtr<Glib::Bytes>& bytes, const std::string&) {
+          walked[url] = bytes;
+        });
+    walker.Start();
+    velmora::LivePage::RunUntil([&] { return walker.Done(); }, kWalkSeconds);
+    if (!walker.Done()) {
+      std::cerr << "velmora-analyze: the walk was still going after " << kWalkSeconds
+                << " s; what was found is reported\n";
+      walker.Cancel();
+    }
+    for (const std::string& problem : walker.Problems()) {
+      std::cerr << "velmora-analyze: " << problem << "\n";
+    }
+    auto whole = std::make_shared<velmora::AnalysedPage>(*analysed);
+    whole->entries = walker.Entries();
+    reported = std::move(whole);
+  }
   return velmora::analyze::Report(
-      options, *analysed,
+      options, *reported,
       [&](const velmora::CensusImage& picture) -> velmora::analyze::FetchedBytes {
+        if (const auto found = walked.find(picture.url); found != walked.end()) {
+          gsize length = 0;
+          const auto* data = static_cast<const char*>(found->second->get_data(length));
+          return {std::string(data, length), ""};
+        }
         if (!picture.loaded) return velmora::analyze::SavedPageBytes(picture);
         if (std::optional<std::string> bytes = live->Bytes(picture.url)) return {bytes, ""};
         return {std::nullopt, "the engine no longer holds it"};

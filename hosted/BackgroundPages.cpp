@@ -1,0 +1,164 @@
+#include "hosted/BackgroundPages.h"
+
+#include <glib.h>
+#include <glibmm/main.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <utility>
+
+#include "analysis/WorkFiles.h"
+#include "hosted/QuietPage.h"
+#include "hosted/WebKitBrowserControl.h"
+
+namespace velmora {
+
+struct BackgroundPages::Job {
+  Loaded loaded;
+  Done done;
+  std::unique_ptr<WebKitBrowserControl> control;
+  GtkWidget* window = nullptr;  // the offscreen window, ours
+  std::unique_ptr<QuietPage> quiet;
+  std::weak_ptr<BackgroundPages*> owner;
+  gulong failedHandler = 0;
+  std::size_t bytesAsked = 0;
+  std::size_t bytesAnswered = 0;
+  bool analysed = false;
+
+  ~Job() {
+    quiet.reset();
+    if (failedHandler != 0) g_signal_handler_disconnect(control->View(), failedHandler);
+    control.reset();
+    if (window) gtk_widget_destroy(window);
+  }
+};
+
+BackgroundPages::BackgroundPages(BrowserEngine& engine, unsigned mostSeconds)
+    : engine_(engine),
+      mostSeconds_(mostSeconds),
+      self_(std::make_shared<BackgroundPages*>(this)) {}
+
+BackgroundPages::~BackgroundPages() {
+  CancelAll();
+}
+
+std::size_t BackgroundPages::Room() const noexcept {
+  const std::size_t busy = jobs_.size() + waiting_.size();
+  return busy >= kMostAtOnce ? 0 : kMostAtOnce - busy;
+}
+
+void BackgroundPages::CancelAll() {
+  waiting_.clear();
+  jobs_.clear();
+}
+
+void BackgroundPages::Load(const std::string& address, Done done) {
+  waiting_.emplace_back(address, std::move(done));
+  StartWaiting();
+}
+
+void BackgroundPages::StartWaiting() {
+  while (jobs_.size() < kMostAtOnce && !waiting_.empty()) {
+    auto job = std::make_unique<Job>();
+    job->loaded.address = std::move(waiting_.front().first);
+    job->done = std::move(waiting_.front().second);
+    waiting_.pop_front();
+    job->control = std::make_unique<WebKitBrowserControl>(engine_);
+    WebKitBrowserControl& control = *job->control;
+    // A page read in the background neither downloads nor makes a sound.
+    control.RefuseDownloads();
+    webkit_web_view_set_is_muted(control.View(), TRUE);
+    job->window = gtk_offscreen_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(job->window), 1280, 1024);
+    gtk_container_add(GTK_CONTAINER(job->window), GTK_WIDGET(control.View()));
+    gtk_widget_show_all(job->window);
+
+    Job* raw = job.get();
+    raw->owner = self_;
+    // A page that cannot be had (no server, refused, not a page) ends the job at once; the
+    // engine's error page is not analysed.
+    job->failedHandler = g_signal_connect(
+        control.View(), "load-failed",
+        G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+          auto* failed = static_cast<Job*>(data);
+          // A load the page itself replaced by another (a script going elsewhere) is no failure.
+          if (failed->analysed ||
+              g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+            return FALSE;
+          }
+          failed->analysed = true;
+          failed->quiet.reset();
+          failed->loaded.failure =
+              g_error_matches(error, WEBKIT_POLICY_ERROR,
+                              WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)
+                  ? "not a page"
+                  : (error && error->message ? error->message : "the page failed");
+          // Once WebKit is done with the signal.
+          Glib::signal_idle().connect_once([owner = failed->owner, failed] {
+            if (const auto pages = owner.lock()) (*pages)->Finish(failed);
+          });
+          return FALSE;
+        }),
+        raw);
+    job->quiet = std::make_unique<QuietPage>(
+        control,
+        [this, raw, owner = raw->owner](QuietPage::Outcome outcome) {
+          raw->analysed = true;
+          if (outcome == QuietPage::Outcome::kNoRead) {
+            raw->loaded.failure =
+                "no read of the page within " + std::to_string(mostSeconds_) + " s";
+            Finish(raw);
+            return;
+          }
+          if (outcome == QuietPage::Outcome::kStillLoading) {
+            raw->loaded.failure =
+                "still loading after " + std::to_string(mostSeconds_) + " s; taken as it was";
+          }
+          PageSnapshot snapshot = *raw->control->Page();
+          snapshot.loadedPictures = raw->control->LoadedPictures();
+          raw->loaded.page = AnalyzePage(std::move(snapshot), WorkFiles::InMemory(),
+                                         raw->control->LocationName());
+          for (const PictureEntry& entry : raw->loaded.page->entries) {
+            if (entry.picture.loaded) ++raw->bytesAsked;
+          }
+          if (raw->bytesAsked == 0) {
+            Finish(raw);
+            return;
+          }
+          for (const PictureEntry& entry : raw->loaded.page->entries) {
+            if (!entry.picture.loaded) continue;
+            const std::string url = entry.picture.url;
+            raw->control->HeldBytes(url, [this, raw, owner, url](const BrowserControl::Bytes& b) {
+              if (owner.expired()) return;
+              if (b) raw->loaded.bytes[url] = b;
+              if (++raw->bytesAnswered == raw->bytesAsked) Finish(raw);
+            });
+          }
+        },
+        mostSeconds_);
+    control.Navigate(job->loaded.address);
+    jobs_.push_back(std::move(job));
+  }
+}
+
+void BackgroundPages::Finish(Job* job) {
+  for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+    if (it->get() != job) continue;
+    Loaded loaded = std::move(job->loaded);
+    // The control may be inside one of its own callbacks: it goes once the loop is idle.
+    auto* dying = it->release();
+    jobs_.erase(it);
+    g_idle_add(
+        [](gpointer data) {
+          delete static_cast<Job*>(data);
+          return G_SOURCE_REMOVE;
+        },
+        dying);
+    Done done = std::move(dying->done);
+    StartWaiting();
+    done(std::move(loaded));
+    return;
+  }
+}
+
+}  // namespace velmora

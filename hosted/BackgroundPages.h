@@ -1,0 +1,66 @@
+// Pages loaded without a window, a few at a time: each in a browser control of its own (scripts
+// on, the same page read and record of pictures as the Browser tab) inside an offscreen window.
+// Once a page is quiet (QuietPage) it is analysed with its work files in memory, the bytes the
+// engine holds for its pictures are taken, and the page is let go: what is handed back is the
+// analysis and the bytes, never the view.
+#pragma once
+
+#include <glibmm/bytes.h>
+
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "analysis/AnalyzePage.h"
+
+namespace velmora {
+
+class BrowserEngine;
+
+class BackgroundPages {
+ public:
+  // Pages loading at once, at the most.
+  static constexpr std::size_t kMostAtOnce = 4;
+
+  struct Loaded {
+    std::string address;    // as asked
+    SharedAnalysis page;    // null when the page could not be had
+    std::string failure;    // why not; or what was odd ("still loading after 30 s")
+    // The bytes the engine held for each entry's picture, by the picture's address.
+    std::unordered_map<std::string, Glib::RefPtr<Glib::Bytes>> bytes;
+  };
+  using Done = std::function<void(Loaded)>;
+
+  // `mostSeconds`: the bounded wait for each page (QuietPage).
+  explicit BackgroundPages(BrowserEngine& engine, unsigned mostSeconds = 30);
+  ~BackgroundPages();
+  BackgroundPages(const BackgroundPages&) = delete;
+  BackgroundPages& operator=(const BackgroundPages&) = delete;
+
+  // How many more pages may start loading now.
+  std::size_t Room() const noexcept;
+  // Starts loading `address` (when there is no room, it waits for a page before to end). `done`
+  // is called once, from the main loop, unless CancelAll comes first.
+  void Load(const std::string& address, Done done);
+  // Every page under way or waiting is let go; their `done` never comes.
+  void CancelAll();
+  // Pages loading or waiting.
+  std::size_t Pending() const noexcept { return jobs_.size() + waiting_.size(); }
+
+ private:
+  struct Job;
+  void StartWaiting();
+  void Finish(Job* job);
+
+  BrowserEngine& engine_;
+  unsigned mostSeconds_;
+  std::list<std::unique_ptr<Job>> jobs_;
+  std::list<std::pair<std::string, Done>> waiting_;
+  // Answers of the engine that come after this is gone find it expired.
+  std::shared_ptr<BackgroundPages*> self_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,134 @@
+#include "mainwindow/WalkBar.h"
+
+#include <string>
+#include <utility>
+
+namespace velmora {
+
+namespace {
+
+std::string Counted(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+WalkBar::WalkBar(Factory factory) : factory_(std::move(factory)), page_(BlankAnalysis()) {
+  cmdFullPictures.set_label("Full pictures");
+  cmdFullPictures.set_tooltip_text(
+      "Follow each thumbnail to its full picture: its file, or the page of the same site that "
+      "shows it");
+  cmdAllPages.set_label("All pages");
+  cmdAllPages.set_tooltip_text(
+      "Also take the gallery's next pages, as many in all as the number says");
+  spnPages.set_range(1, 100);
+  spnPages.set_increments(1, 10);
+  spnPages.set_value(kDefaultPages);
+  spnPages.set_width_chars(3);
+  spnPages.set_tooltip_text("Gallery pages in all, this one included");
+  cmdCancel.set_label("Cancel");
+  cmdCancel.set_tooltip_text("Stop following pages; what was found stays");
+  prgWalk.set_show_text(true);
+  row.pack_start(cmdFullPictures, Gtk::PACK_SHRINK);
+  row.pack_start(cmdAllPages, Gtk::PACK_SHRINK);
+  row.pack_start(spnPages, Gtk::PACK_SHRINK);
+  row.pack_start(prgWalk, Gtk::PACK_EXPAND_WIDGET);
+  row.pack_start(cmdCancel, Gtk::PACK_SHRINK);
+  row.show_all();
+  prgWalk.set_no_show_all(true);
+  cmdCancel.set_no_show_all(true);
+  prgWalk.hide();
+  cmdCancel.hide();
+  row.set_no_show_all(true);
+  row.set_visible(static_cast<bool>(factory_));
+
+  cmdFullPictures.signal_clicked().connect([this] { Walk(true, false); });
+  cmdAllPages.signal_clicked().connect([this] { Walk(false, true); });
+  cmdCancel.signal_clicked().connect([this] { Cancel(); });
+}
+
+WalkBar::~WalkBar() {
+  if (walker_) {
+    walker_->Changed.clear();
+    walker_->Finished.clear();
+  }
+}
+
+void WalkBar::ShowPage(const SharedAnalysis& page) {
+  if (page && page_ && page->snapshot == page_->snapshot) return;
+  page_ = page ? page : BlankAnalysis();
+  if (!walker_) return;
+  walker_->Changed.clear();
+  walker_->Finished.clear();
+  walker_.reset();
+  fullPictures_ = false;
+  pages_ = 1;
+  prgWalk.hide();
+  cmdCancel.hide();
+  Changed.emit();
+}
+
+const std::vector<PictureEntry>* WalkBar::Entries() const {
+  return walker_ ? &walker_->Entries() : nullptr;
+}
+
+bool WalkBar::Walking() const {
+  return walker_ && !walker_->Done();
+}
+
+void WalkBar::Walk(bool fullPictures, bool allPages) {
+  if (!factory_ || Walking()) return;
+  const std::string& address = page_->snapshot->locationUrl;
+  if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) {
+    prgWalk.show();
+    prgWalk.set_fraction(0);
+    prgWalk.set_text("Only the pages of web sites are followed");
+    return;
+  }
+  fullPictures_ = fullPictures_ || fullPictures;
+  if (allPages) pages_ = spnPages.get_value_as_int();
+  if (walker_) {
+    walker_->Changed.clear();
+    walker_->Finished.clear();
+  }
+  walker_ = factory_(page_, WalkChoice{fullPictures_, pages_, false});
+  if (!walker_) return;
+  walker_->Changed.connect([this] {
+    ShowProgress();
+    Changed.emit();
+  });
+  walker_->Finished.connect([this] {
+    ShowProgress();
+    Changed.emit();
+  });
+  prgWalk.show();
+  cmdCancel.show();
+  ShowProgress();
+  walker_->Start();
+  Changed.emit();
+}
+
+void WalkBar::Cancel() {
+  if (Walking()) walker_->Cancel();
+}
+
+void WalkBar::ShowProgress() {
+  if (!walker_) return;
+  const PageWalk::Progress now = walker_->Now();
+  const std::string pictures = Counted(now.pictures, "picture", "pictures");
+  if (walker_->Done()) {
+    cmdCancel.hide();
+    prgWalk.set_fraction(1);
+    prgWalk.set_text((walker_->Cancelled() ? "Cancelled: " : "") +
+                     Counted(static_cast<std::size_t>(now.pagesDone), "page", "pages") + " \u00b7 " +
+                     pictures);
+    return;
+  }
+  prgWalk.set_fraction(now.pagesFound > 0 ? static_cast<double>(now.pagesDone) / now.pagesFound
+                                          : 0);
+  prgWalk.set_text(std::to_string(now.pagesDone) + " of " +
+                   Counted(static_cast<std::size_t>(now.pagesFound), "page", "pages") + " \u00b7 " +
+                   pictures);
+}
+
+}  // namespace velmora
