@@ -179,6 +179,9 @@ void PictureGrid::Show(const std::vector<PictureEntry>& entries,
     for (const PictureVariant& other : entry.others) {
       tooltip += "\n<small>" + Glib::Markup::escape_text(ShownAddress(other.url)) + "</small>";
     }
+    if (!entry.page.empty()) {
+      tooltip += "\nFound on " + Glib::Markup::escape_text(ShownAddress(entry.page));
+    }
     row[columns_.tooltip] = tooltip;
     positionOf_.emplace(picture.url, items_.size());
     items_.push_back(std::move(item));
