@@ -53,8 +53,9 @@ bool Tag::Has(std::string_view name) const noexcept {
 
 class TagReader {
  public:
-  TagReader(std::string_view markup, const std::function<void(const Tag&)>& visit)
-      : s_(markup), visit_(visit) {}
+  TagReader(std::string_view markup, const std::function<void(const Tag&)>& visit,
+            const std::function<void(std::string_view)>* text = nullptr)
+      : s_(markup), visit_(visit), text_(text) {}
 
   void Run() {
     std::size_t i = 0;
@@ -65,7 +66,11 @@ class TagReader {
   // Text up to the next U+003C LESS-THAN SIGN (<). Returns where to go on, npos at the end.
   std::size_t Data(std::size_t i) {
     const std::size_t lt = s_.find('<', i);
-    if (lt == npos || lt + 1 >= s_.size()) return npos;
+    if (lt == npos || lt + 1 >= s_.size()) {
+      Text(i, s_.size());
+      return npos;
+    }
+    Text(i, lt);
     const char c = s_[lt + 1];
     if (c == '!') return MarkupDeclaration(lt + 2);
     if (c == '?') return BogusComment(lt + 2);
@@ -76,7 +81,12 @@ class TagReader {
       return BogusComment(lt + 2);
     }
     if (g_ascii_isalpha(c)) return TagOpen(lt + 1, false);
-    return lt + 1;  // a "<" that starts nothing is text
+    Text(lt, lt + 1);  // a "<" that starts nothing is text
+    return lt + 1;
+  }
+
+  void Text(std::size_t from, std::size_t to) {
+    if (text_ != nullptr && from < to) (*text_)(s_.substr(from, to - from));
   }
 
   // After "<!": a comment "<!-- ... -->", or a doctype or other declaration up to ">".
@@ -175,11 +185,17 @@ class TagReader {
 
   std::string_view s_;
   const std::function<void(const Tag&)>& visit_;
+  const std::function<void(std::string_view)>* text_;
   Tag tag_;
 };
 
 void ForEachTag(std::string_view markup, const std::function<void(const Tag&)>& visit) {
   TagReader(markup, visit).Run();
+}
+
+void ForEachTagAndText(std::string_view markup, const std::function<void(const Tag&)>& visit,
+                       const std::function<void(std::string_view)>& text) {
+  TagReader(markup, visit, &text).Run();
 }
 
 }  // namespace velmora::html

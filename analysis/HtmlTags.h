@@ -48,4 +48,9 @@ bool IsAttributeName(const RawAttribute& a, std::string_view lowerName) noexcept
 // leaves unfinished at its end is dropped, as a browser drops it.
 void ForEachTag(std::string_view markup, const std::function<void(const Tag&)>& visit);
 
+// The same, and `text` with each run of text between them, in order, its character references
+// not decoded. Comments, doctypes and the content of raw-text elements are no text.
+void ForEachTagAndText(std::string_view markup, const std::function<void(const Tag&)>& visit,
+                       const std::function<void(std::string_view)>& text);
+
 }  // namespace velmora::html

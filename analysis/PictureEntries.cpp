@@ -65,6 +65,14 @@ bool LooksLikeTrackingPixel(const CensusImage& picture) {
 
 std::vector<ThumbnailLink> ThumbnailLinks(std::string_view markup,
                                           const ReferenceResolver& resolver) {
+  return LinkedPictures(markup, resolver, [](const std::string& target) {
+    return IsLinkableUrl(target) && NamesImageFile(target);
+  });
+}
+
+std::vector<ThumbnailLink> LinkedPictures(std::string_view markup,
+                                          const ReferenceResolver& resolver,
+                                          const std::function<bool(const std::string&)>& follows) {
   std::vector<ThumbnailLink> links;
   std::optional<std::string> link;
   html::ForEachTag(markup, [&](const html::Tag& tag) {
@@ -73,7 +81,7 @@ std::vector<ThumbnailLink> ThumbnailLinks(std::string_view markup,
       if (tag.IsEnd()) return;
       if (const std::optional<std::string> href = tag.Value("href")) {
         link = resolver.Resolve(*href, false);
-        if (link && (!IsLinkableUrl(*link) || !NamesImageFile(*link))) link.reset();
+        if (link && !follows(*link)) link.reset();
       }
       return;
     }

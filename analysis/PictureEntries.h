@@ -9,6 +9,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,12 @@ struct ThumbnailLink {
 // extension (the links of the linked-image pair), in page order.
 std::vector<ThumbnailLink> ThumbnailLinks(std::string_view markup,
                                           const ReferenceResolver& resolver);
+
+// The same for the links whose absolute address `follows` accepts: each <img> of the markup
+// inside such an <a href>, with its census URL (when that is not the link's own address).
+std::vector<ThumbnailLink> LinkedPictures(std::string_view markup,
+                                          const ReferenceResolver& resolver,
+                                          const std::function<bool(const std::string&)>& follows);
 
 // One entry per picture, in page order (an entry stands where the first of its forms stood):
 //  - census entries that share an address (one's URL is among another's alsoAt) or have the

@@ -7,6 +7,7 @@
 #   fuzz_loaded_pictures the analysis with the pictures the engine loaded (seeds in fuzz/corpus/)
 #   fuzz_source_views    the views of the source, as shown and as served (seeds in fuzz/corpus/)
 #   fuzz_picture_choice  choosing, ordering and naming the pictures (seeds in fuzz/corpus/)
+#   fuzz_page_walk       the next page, photo page links and a walk over pages (seeds in fuzz/corpus/)
 #   fuzz_rtf             the help window's rich-text reader (seeds in fuzz/corpus-rtf/)
 # VELMORA_FUZZ_BUILD names another build folder than build-fuzz/.
 # The fuzzer keeps going after a crash or a broken invariant (one worker process, restarted after
@@ -38,10 +39,11 @@ case $name in
   fuzz_loaded_pictures) seeds=corpus dict=analyze_page.dict suffix=-loaded timeout=25 ;;
   fuzz_source_views) seeds=corpus dict=analyze_page.dict suffix=-views timeout=25 ;;
   fuzz_picture_choice) seeds=corpus dict=analyze_page.dict suffix=-choice timeout=25 ;;
+  fuzz_page_walk) seeds=corpus dict=analyze_page.dict suffix=-walk timeout=25 ;;
   fuzz_rtf) seeds=corpus-rtf dict=rtf.dict suffix=-rtf timeout=5 ;;
   *)
     echo "run-fuzz: unknown target \"$name\" (fuzz_analyze_page, fuzz_loaded_pictures," \
-      "fuzz_source_views, fuzz_picture_choice or fuzz_rtf)" >&2
+      "fuzz_source_views, fuzz_picture_choice, fuzz_page_walk or fuzz_rtf)" >&2
     exit 2
     ;;
 esac

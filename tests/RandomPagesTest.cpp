@@ -1,6 +1,6 @@
 // A short random-input pass over the whole analysis: pages assembled from the pieces the
 // scanners look for, plus stray bytes, must keep every invariant of the analysis, of the source
-// views (every option set of them) and of the choice of pictures.
+// views (every option set of them), of the choice of pictures and of a walk over pages.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,13 +9,14 @@
 #include <string_view>
 
 #include "fuzz/AnalysisInvariants.h"
+#include "fuzz/PageWalkInvariants.h"
 #include "fuzz/PictureChoiceInvariants.h"
 #include "fuzz/SourceViewInvariants.h"
 
 namespace velmora {
 namespace {
 
-constexpr std::array<std::string_view, 46> kPieces{"<img",
+constexpr std::array<std::string_view, 50> kPieces{"<img",
                                                    "<IMG ",
                                                    "<a ",
                                                    "<A HREF=",
@@ -60,7 +61,11 @@ constexpr std::array<std::string_view, 46> kPieces{"<img",
                                                    "<!DOCTYPE html>",
                                                    "\xE9",
                                                    "<title>",
-                                                   "</title>"};
+                                                   "</title>",
+                                                   " rel=next",
+                                                   "<nav class=pagination>",
+                                                   "Next \u00BB",
+                                                   "?page=2"};
 
 constexpr std::array<std::string_view, 6> kPageUrls{"https://host.example/a/b/page.html",
                                                     "http://host.com",
@@ -98,6 +103,9 @@ TEST(RandomPages, EveryInvariantHolds) {
     if (failure.empty()) failure = CheckLoadedPictureInvariants(page, std::string(url));
     if (failure.empty()) failure = CheckSourceViewInvariants(page, std::string(url), charset);
     if (failure.empty()) failure = CheckPictureChoiceInvariants(page, std::string(url));
+    if (failure.empty()) {
+      failure = CheckPageWalkInvariants(page, std::string(url), static_cast<unsigned>(i) % 16);
+    }
     ASSERT_TRUE(failure.empty()) << failure << "\npage #" << i << ": " << page << "\nurl: " << url
                                  << "\nserved as: " << charset;
   }
