@@ -37,7 +37,8 @@ void AppendField(std::string& line, std::string_view text) {
 
 }  // namespace
 
-void AddCensusItem(JsonBuilder* json, const CensusImage& image, const std::string* file) {
+void AddCensusItem(JsonBuilder* json, const CensusImage& image, const std::string* file,
+                   const std::string* page) {
   json_builder_begin_object(json);
   AddString(json, "url", image.url);
   AddString(json, "name", image.name);
@@ -48,6 +49,7 @@ void AddCensusItem(JsonBuilder* json, const CensusImage& image, const std::strin
   AddInt(json, "bytes", static_cast<gint64>(image.bytes));
   AddString(json, "frame", image.frame);
   if (file != nullptr) AddString(json, "file", *file);
+  if (page != nullptr) AddString(json, "page", *page);
   json_builder_end_object(json);
 }
 

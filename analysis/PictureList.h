@@ -16,7 +16,8 @@ namespace velmora {
 // Adds one census item to the array `json` is building: an object with url, name, kind, width,
 // height, type, bytes and frame, and file when there is `file` (the file it was saved as; "" for
 // one that could not be saved).
-void AddCensusItem(JsonBuilder* json, const CensusImage& image, const std::string* file = nullptr);
+void AddCensusItem(JsonBuilder* json, const CensusImage& image, const std::string* file = nullptr,
+                   const std::string* page = nullptr);
 
 // What `json` has built, as indented JSON text ending in a line break.
 std::string JsonText(JsonBuilder* json);

@@ -99,6 +99,7 @@ void AddPair(JsonBuilder* json, const char* member, const ListPairs& lists, int 
 // The analysis as one JSON object, for scripts; `files` is empty unless pictures were saved.
 std::string AnalysisJson(const PageSnapshot& page, const ListPairs& lists,
                          const std::vector<const CensusImage*>& census,
+                         const std::vector<std::string>& pages,
                          const std::vector<std::string>& files) {
   JsonBuilder* json = json_builder_new();
   json_builder_begin_object(json);
@@ -109,7 +110,7 @@ std::string AnalysisJson(const PageSnapshot& page, const ListPairs& lists,
   json_builder_set_member_name(json, "census");
   json_builder_begin_array(json);
   for (std::size_t i = 0; i < census.size(); ++i) {
-    AddCensusItem(json, *census[i], files.empty() ? nullptr : &files[i]);
+    AddCensusItem(json, *census[i], files.empty() ? nullptr : &files[i], &pages[i]);
   }
   json_builder_end_array(json);
   json_builder_end_object(json);
@@ -138,7 +139,19 @@ int Report(const Options& options, const AnalysedPage& analysed, const BytesProv
   std::vector<PictureEntry> described;
   const std::vector<PictureEntry>* entries = &analysed.entries;
   std::vector<const CensusImage*> chosen;
-  if (pictures) {
+  std::vector<std::string> pages;  // the page each was found on
+  if (pictures && options.Walks()) {
+    // A walk's entries stand as the walk made them; their pictures of unknown type are
+    // described in place.
+    described = analysed.entries;
+    for (PictureEntry& entry : described) {
+      if (!entry.picture.type.empty()) continue;
+      if (const FetchedBytes fetched = bytes(entry.picture); fetched.bytes) {
+        DescribePicture(*fetched.bytes, entry.picture);
+      }
+    }
+    entries = &described;
+  } else if (pictures) {
     std::vector<CensusImage> census = analysed.census;
     bool changed = false;
     for (CensusImage& image : census) {
@@ -152,8 +165,12 @@ int Report(const Options& options, const AnalysedPage& analysed, const BytesProv
       described = OnePerPicture(census, analysed.thumbnailLinks);
       entries = &described;
     }
+  }
+  if (pictures) {
     for (std::size_t i : ChoosePictures(*entries, options.filter, options.order)) {
       chosen.push_back(&(*entries)[i].picture);
+      const std::string& page = (*entries)[i].page;
+      pages.push_back(page.empty() ? analysed.snapshot->locationUrl : page);
     }
   }
 
@@ -165,7 +182,7 @@ int Report(const Options& options, const AnalysedPage& analysed, const BytesProv
 
   const ListPairs& lists = analysed.lists;
   if (options.json) {
-    std::cout << AnalysisJson(*analysed.snapshot, lists, chosen, saved.files);
+    std::cout << AnalysisJson(*analysed.snapshot, lists, chosen, pages, saved.files);
     return status;
   }
   std::cout << lists.Links[kShownImagesPair].size() << " images found, "
