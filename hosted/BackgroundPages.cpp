@@ -34,9 +34,7 @@ struct BackgroundPages::Job {
 };
 
 BackgroundPages::BackgroundPages(BrowserEngine& engine, unsigned mostSeconds)
-    : engine_(engine),
-      mostSeconds_(mostSeconds),
-      self_(std::make_shared<BackgroundPages*>(this)) {}
+    : engine_(engine), mostSeconds_(mostSeconds), self_(std::make_shared<BackgroundPages*>(this)) {}
 
 BackgroundPages::~BackgroundPages() {
   CancelAll();
@@ -116,8 +114,8 @@ void BackgroundPages::StartWaiting() {
           }
           PageSnapshot snapshot = *raw->control->Page();
           snapshot.loadedPictures = raw->control->LoadedPictures();
-          raw->loaded.page = AnalyzePage(std::move(snapshot), WorkFiles::InMemory(),
-                                         raw->control->LocationName());
+          raw->loaded.page =
+              AnalyzePage(std::move(snapshot), WorkFiles::InMemory(), raw->control->LocationName());
           for (const PictureEntry& entry : raw->loaded.page->entries) {
             if (entry.picture.loaded) ++raw->bytesAsked;
           }

@@ -26,9 +26,9 @@ class BackgroundPages {
   static constexpr std::size_t kMostAtOnce = 4;
 
   struct Loaded {
-    std::string address;    // as asked
-    SharedAnalysis page;    // null when the page could not be had
-    std::string failure;    // why not; or what was odd ("still loading after 30 s")
+    std::string address;  // as asked
+    SharedAnalysis page;  // null when the page could not be had
+    std::string failure;  // why not; or what was odd ("still loading after 30 s")
     // The bytes the engine held for each entry's picture, by the picture's address.
     std::unordered_map<std::string, Glib::RefPtr<Glib::Bytes>> bytes;
   };

@@ -28,7 +28,8 @@ void GalleryWalker::Cancel() {
 
 void GalleryWalker::LoadMore() {
   for (const WalkStep& step : walk_.Next(pages_.Room())) {
-    pages_.Load(step.address, [this](BackgroundPages::Loaded loaded) { Arrived(std::move(loaded)); });
+    pages_.Load(step.address,
+                [this](BackgroundPages::Loaded loaded) { Arrived(std::move(loaded)); });
   }
   if (walk_.Done() && pages_.Pending() == 0) End();
 }

@@ -79,12 +79,11 @@ Form1::Form1(Form1Parts parts)
   sourceTool.askSaveFile = [this](const std::string& name) {
     return fileDialog_->ShowSaveFile(*this, "Save Source As", name);
   };
-  imagesTool_ = std::make_unique<ImagesTool>(
-      ImagesToolParts{this, &wb(0), &wb(2), fileDialog_.get(), downloadFolder_, seams_,
-                      [this](const std::string& text) { sb1.SetPanelText(1, text); },
-                      [this](const std::string& url) { SelectTab(0), wb(0).Navigate(url); },
-                      [this](Gtk::Window& window) { Dress(window); }, &saveImages_,
-                      std::move(parts.walk)});
+  imagesTool_ = std::make_unique<ImagesTool>(ImagesToolParts{
+      this, &wb(0), &wb(2), fileDialog_.get(), downloadFolder_, seams_,
+      [this](const std::string& text) { sb1.SetPanelText(1, text); },
+      [this](const std::string& url) { SelectTab(0), wb(0).Navigate(url); },
+      [this](Gtk::Window& window) { Dress(window); }, &saveImages_, std::move(parts.walk)});
   set_title("Form1");
   BuildControls();
   sourceTool.Attach(*seams_, client_, sb1, [this] { PlacePanes(); });

@@ -120,8 +120,8 @@ void WalkBar::ShowProgress() {
     cmdCancel.hide();
     prgWalk.set_fraction(1);
     prgWalk.set_text((walker_->Cancelled() ? "Cancelled: " : "") +
-                     Counted(static_cast<std::size_t>(now.pagesDone), "page", "pages") + " \u00b7 " +
-                     pictures);
+                     Counted(static_cast<std::size_t>(now.pagesDone), "page", "pages") +
+                     " \u00b7 " + pictures);
     return;
   }
   prgWalk.set_fraction(now.pagesFound > 0 ? static_cast<double>(now.pagesDone) / now.pagesFound

@@ -84,7 +84,8 @@ std::unique_ptr<LivePage> LivePage::Open(const std::string& address,
     return nullptr;
   }
   if (*outcome == QuietPage::Outcome::kStillLoading) {
-    std::fprintf(stderr, "velmora-analyze: the page was still loading after %u s; analysed as it was\n",
+    std::fprintf(stderr,
+                 "velmora-analyze: the page was still loading after %u s; analysed as it was\n",
                  kMostSeconds);
   }
   return page;

@@ -20,8 +20,8 @@
 #include "analysis/SourceViews.h"
 #include "analysis/UrlHelpers.h"
 #include "common/ProgramFolder.h"
-#include "tools/AnalyzeCommand.h"
 #include "hosted/GalleryWalker.h"
+#include "tools/AnalyzeCommand.h"
 #include "tools/LivePage.h"
 #include "tools/PictureBytes.h"
 

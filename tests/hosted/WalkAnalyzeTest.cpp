@@ -49,8 +49,8 @@ Outcome Analyze(std::vector<std::string> args) {
   g_io_channel_set_encoding(channel, nullptr, nullptr);
   g_io_channel_set_flags(channel, G_IO_FLAG_NONBLOCK, nullptr);
   int wait = -1;
-  g_child_watch_add(pid, [](GPid, gint status, gpointer data) { *static_cast<int*>(data) = status; },
-                    &wait);
+  g_child_watch_add(
+      pid, [](GPid, gint status, gpointer data) { *static_cast<int*>(data) = status; }, &wait);
   auto drain = [&] {
     gchar chunk[4096];
     gsize read = 0;
@@ -83,8 +83,9 @@ TEST(WalkAnalyze, EveryFullPictureOfTheGalleryOnceSavedAsServedAndNeverAskedTwic
   testing::TempFolder work;
   const std::filesystem::path saved = work / "saved";
   const std::string first = server.Url("/" + site.galleryPages.front());
-  const std::vector<std::string> walk = {"--live", first, "--pages", "4", "--linked",
-                                         "--min-size", "500", "--out", work.path().string(),
+  const std::vector<std::string> walk = {"--live", first,          "--pages",
+                                         "4",      "--linked",     "--min-size",
+                                         "500",    "--out",        work.path().string(),
                                          "--save", saved.string(), "--json"};
   const Outcome run = Analyze(walk);
   ASSERT_EQ(run.status, 0) << run.out;
@@ -119,7 +120,8 @@ TEST(WalkAnalyze, EveryFullPictureOfTheGalleryOnceSavedAsServedAndNeverAskedTwic
     EXPECT_EQ(server.RequestCount("/" + picture.path), 1) << picture.path << " asked for again";
   }
   std::size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(saved)) files += entry.is_regular_file();
+  for (const auto& entry : std::filesystem::directory_iterator(saved))
+    files += entry.is_regular_file();
   EXPECT_EQ(files, site.fullPictures.size());
 }
 
