@@ -88,6 +88,7 @@ ImagesTool::~ImagesTool() {
   grid.MenuAsked.clear();
   grid.FilterAsked.clear();
   walkBar.Changed.clear();
+  walkBar.Started.clear();
 }
 
 void ImagesTool::BuildToolbar() {
@@ -207,6 +208,7 @@ void ImagesTool::ConnectEvents() {
   cmdOpen.signal_clicked().connect([this] { OpenInBrowser(Chosen()); });
 
   walkBar.Changed.connect([this] { Choose(false); });
+  walkBar.Started.connect([this] { SetView(View::Grid); });
   grid.SelectionChanged.connect([this] { ShowCount(); });
   grid.Activated.connect([this](std::size_t entry) { OpenInBrowser({entry}); });
   grid.MenuAsked.connect(

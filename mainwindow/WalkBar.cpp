@@ -28,16 +28,19 @@ WalkBar::WalkBar(Factory factory) : factory_(std::move(factory)), page_(BlankAna
   spnPages.set_tooltip_text("Gallery pages in all, this one included");
   cmdCancel.set_label("Cancel");
   cmdCancel.set_tooltip_text("Stop following pages; what was found stays");
-  prgWalk.set_show_text(true);
+  prgWalk.set_valign(Gtk::ALIGN_CENTER);
   row.pack_start(cmdFullPictures, Gtk::PACK_SHRINK);
   row.pack_start(cmdAllPages, Gtk::PACK_SHRINK);
   row.pack_start(spnPages, Gtk::PACK_SHRINK);
   row.pack_start(prgWalk, Gtk::PACK_EXPAND_WIDGET);
+  row.pack_start(lblWalk, Gtk::PACK_SHRINK);
   row.pack_start(cmdCancel, Gtk::PACK_SHRINK);
   row.show_all();
   prgWalk.set_no_show_all(true);
   cmdCancel.set_no_show_all(true);
+  lblWalk.set_no_show_all(true);
   prgWalk.hide();
+  lblWalk.hide();
   cmdCancel.hide();
   row.set_no_show_all(true);
   row.set_visible(static_cast<bool>(factory_));
@@ -64,6 +67,7 @@ void WalkBar::ShowPage(const SharedAnalysis& page) {
   fullPictures_ = false;
   pages_ = 1;
   prgWalk.hide();
+  lblWalk.hide();
   cmdCancel.hide();
   Changed.emit();
 }
@@ -80,9 +84,8 @@ void WalkBar::Walk(bool fullPictures, bool allPages) {
   if (!factory_ || Walking()) return;
   const std::string& address = page_->snapshot->locationUrl;
   if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) {
-    prgWalk.show();
-    prgWalk.set_fraction(0);
-    prgWalk.set_text("Only the pages of web sites are followed");
+    lblWalk.show();
+    lblWalk.set_text("Only the pages of web sites are followed");
     return;
   }
   fullPictures_ = fullPictures_ || fullPictures;
@@ -102,8 +105,10 @@ void WalkBar::Walk(bool fullPictures, bool allPages) {
     Changed.emit();
   });
   prgWalk.show();
+  lblWalk.show();
   cmdCancel.show();
   ShowProgress();
+  Started.emit();
   walker_->Start();
   Changed.emit();
 }
@@ -119,14 +124,14 @@ void WalkBar::ShowProgress() {
   if (walker_->Done()) {
     cmdCancel.hide();
     prgWalk.set_fraction(1);
-    prgWalk.set_text((walker_->Cancelled() ? "Cancelled: " : "") +
+    lblWalk.set_text((walker_->Cancelled() ? "Cancelled: " : "") +
                      Counted(static_cast<std::size_t>(now.pagesDone), "page", "pages") +
                      " \u00b7 " + pictures);
     return;
   }
   prgWalk.set_fraction(now.pagesFound > 0 ? static_cast<double>(now.pagesDone) / now.pagesFound
                                           : 0);
-  prgWalk.set_text(std::to_string(now.pagesDone) + " of " +
+  lblWalk.set_text(std::to_string(now.pagesDone) + " of " +
                    Counted(static_cast<std::size_t>(now.pagesFound), "page", "pages") + " \u00b7 " +
                    pictures);
 }

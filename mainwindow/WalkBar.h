@@ -7,6 +7,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/label.h>
 #include <gtkmm/progressbar.h>
 #include <gtkmm/spinbutton.h>
 #include <sigc++/signal.h>
@@ -44,11 +45,14 @@ class WalkBar {
 
   // The walk's pictures changed (a page came), or the walk ended or went.
   sigc::signal<void()> Changed;
+  // A walk began: its pictures are best seen in the grid.
+  sigc::signal<void()> Started;
 
   Gtk::Box row{Gtk::ORIENTATION_HORIZONTAL, 4};
   Gtk::Button cmdFullPictures, cmdAllPages, cmdCancel;
   Gtk::SpinButton spnPages;
   Gtk::ProgressBar prgWalk;
+  Gtk::Label lblWalk;  // what the walk found so far
 
  private:
   void ShowProgress();
