@@ -174,8 +174,7 @@ void PageWalk::FollowGalleryPage(const AnalysedPage& page, const std::string& lo
   const ReferenceResolver resolver(BaseOf(page, location));
   if (galleryPages_ < choice_.pages) {
     const std::optional<std::string> next = NextPage(page.Source(), location, resolver);
-    if (next && (choice_.anySite || SameSite(*next)) &&
-        Give({{*next, WalkStep::Why::NextPage}, {}})) {
+    if (next && (choice_.anySite || SameSite(*next)) && Give(*next, WalkStep::Why::NextPage, {})) {
       ++galleryPages_;
     }
   }
@@ -185,12 +184,12 @@ void PageWalk::FollowGalleryPage(const AnalysedPage& page, const std::string& lo
     if (!at) continue;
     const CensusImage& picture = page.entries[*at].picture;
     if (picture.url == link.targetUrl && !picture.loaded) {
-      Give({{link.targetUrl, WalkStep::Why::FullPicture}, link.thumbnailUrl});
+      Give(link.targetUrl, WalkStep::Why::FullPicture, link.thumbnailUrl);
     }
   }
   for (const ThumbnailLink& link : PhotoPageLinks(page.Source(), resolver)) {
     if ((choice_.anySite || SameSite(link.targetUrl)) && !IsFrontPage(link.targetUrl)) {
-      Give({{link.targetUrl, WalkStep::Why::PhotoPage}, link.thumbnailUrl});
+      Give(link.targetUrl, WalkStep::Why::PhotoPage, link.thumbnailUrl);
     }
   }
 }
@@ -219,11 +218,15 @@ void PageWalk::AddLinkedPage(const Step& step, const AnalysedPage& page,
   pictures_.AddLinkedPage(page.entries, location, step.thumbnail, lead);
 }
 
-bool PageWalk::Give(Step step) {
-  if (cancelled_ || !IsWebAddress(step.step.address)) return false;
-  if (!seen_.insert(PageAddressKey(step.step.address)).second) return false;
+bool PageWalk::Give(const std::string& address, WalkStep::Why why, const std::string& thumbnail) {
+  if (cancelled_ || !IsWebAddress(address)) return false;
+  if (!seen_.insert(PageAddressKey(address)).second) return false;
   ++found_;
-  (step.step.why == WalkStep::Why::NextPage ? nextPages_ : others_).push_back(std::move(step));
+  Step step;
+  step.step.address = address;
+  step.step.why = why;
+  step.thumbnail = thumbnail;
+  (why == WalkStep::Why::NextPage ? nextPages_ : others_).push_back(std::move(step));
   return true;
 }
 

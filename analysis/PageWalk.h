@@ -100,14 +100,15 @@ class PageWalk {
 
  private:
   struct Step {
-    WalkStep step;
+    WalkStep step{{}, WalkStep::Why::NextPage};
     std::string thumbnail;  // the picture that led here (photo pages and full pictures)
   };
 
   // A gallery page's next page, and with fullPictures its thumbnails' steps.
   void FollowGalleryPage(const AnalysedPage& page, const std::string& location);
   void AddLinkedPage(const Step& step, const AnalysedPage& page, const std::string& location);
-  bool Give(Step step);
+  // Queues a step unless its address is off the web or was given or seen already.
+  bool Give(const std::string& address, WalkStep::Why why, const std::string& thumbnail);
   bool SameSite(const std::string& address) const;
   bool Finish(const std::string& address, Step& step);
 

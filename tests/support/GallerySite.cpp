@@ -202,6 +202,11 @@ GallerySite MakeGallerySite() {
 
 GallerySite WriteGallerySite(const std::filesystem::path& folder) {
   GallerySite site = MakeGallerySite();
+  WriteGallerySite(site, folder);
+  return site;
+}
+
+void WriteGallerySite(const GallerySite& site, const std::filesystem::path& folder) {
   for (const SiteFile& file : site.files) {
     const std::filesystem::path path = folder / file.path;
     std::error_code error;
@@ -211,7 +216,6 @@ GallerySite WriteGallerySite(const std::filesystem::path& folder) {
     out.close();
     if (!out) throw std::runtime_error("cannot write " + path.string());
   }
-  return site;
 }
 
 }  // namespace velmora::testing
