@@ -127,21 +127,23 @@ void PageWalk::Arrived(const std::string& address, const AnalysedPage& page) {
       if (pictures_.Size() > before) FollowGalleryPage(page, location);
       return;
     }
-    case WalkStep::Why::FullPicture:
+    case WalkStep::Why::FullPicture: {
       // The picture alone, at the address given or where that led: its facts are the entry's.
+      const std::string& given = step.step.address;
       if (page.entries.size() == 1) {
         const std::string key = PageAddressKey(page.entries.front().picture.url);
-        if ((key == PageAddressKey(address) || key == PageAddressKey(location)) &&
-            pictures_.FillIn(address, page.entries.front().picture)) {
+        if ((key == PageAddressKey(given) || key == PageAddressKey(location)) &&
+            pictures_.FillIn(given, page.entries.front().picture)) {
           return;
         }
       }
       if (page.entries.empty()) {
-        failures_.push_back({address, "no picture at this address"});
+        failures_.push_back({given, "no picture at this address"});
         return;
       }
       AddLinkedPage(step, page, location);
       return;
+    }
     case WalkStep::Why::PhotoPage:
       AddLinkedPage(step, page, location);
       return;
