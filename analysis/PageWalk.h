@@ -17,6 +17,9 @@
 //    anySite (a PhotoPage step). Photo pages are not followed further.
 // Only http and https addresses are given, each once in a walk (compared as PageAddressKey
 // makes them). Next pages go before the others, so the gallery grows while pictures load.
+// Sites are compared as SiteOf (NextPage.h) makes them: the host without a leading "www.", the
+// scheme and port not counted; a first page that has no host (a saved page) has no site, so only
+// anySite follows its links to pages.
 #pragma once
 
 #include <cstddef>
@@ -79,7 +82,7 @@ class PageWalk {
 
   struct Progress {
     int pagesDone = 0;   // the first page, and every step arrived or failed
-    int pagesFound = 0;  // the first page, and every step found so far
+    int pagesFound = 0;  // the first page, and every step found so far (also after Cancel)
     std::size_t pictures = 0;
   };
   Progress Now() const;
