@@ -36,10 +36,12 @@
 namespace velmora {
 
 struct WalkChoice {
-  bool fullPictures =
-      false;             // follow each thumbnail to its full picture (image file or photo page)
-  int pages = 1;         // gallery pages in all, the first included (1..100; clamped)
-  bool anySite = false;  // photo/next pages of other sites too
+  // Follow each thumbnail to its full picture (image file or photo page).
+  bool fullPictures = false;
+  // Gallery pages in all, the first included (1..100; clamped).
+  int pages = 1;
+  // Photo and next pages of other sites too.
+  bool anySite = false;
 };
 
 inline constexpr int kMostWalkPages = 100;
