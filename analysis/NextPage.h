@@ -34,7 +34,7 @@ std::string SiteOf(std::string_view url);
 //     "Older", a "next" word of another language (Weiter, Suivant, Siguiente, Avanti, Volgende,
 //     Próxima, Następna, Далее, 次へ, 下一页, 다음 ...) or a lone arrow ("›", "»", "→"); or, for a
 //     link that says nothing but a number, its own class or the nearest class around it within
-//     the block names "next". Words outranks classes, classes outrank arrows, and a double arrow
+//     the block names "next". Words outrank classes, classes outrank arrows, and a double arrow
 //     ("»") gives way to a single one ("›", which such a block then uses for "next" and "»" for
 //     "last"). A link that says anything else ("Next article", "Last", "Zurück") is not followed,
 //     and outside a pagination block no text is: a "Next post" in an article is no next page.

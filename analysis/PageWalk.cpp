@@ -127,21 +127,23 @@ void PageWalk::Arrived(const std::string& address, const AnalysedPage& page) {
       if (pictures_.Size() > before) FollowGalleryPage(page, location);
       return;
     }
-    case WalkStep::Why::FullPicture:
+    case WalkStep::Why::FullPicture: {
       // The picture alone, at the address given or where that led: its facts are the entry's.
+      const std::string& given = step.step.address;
       if (page.entries.size() == 1) {
         const std::string key = PageAddressKey(page.entries.front().picture.url);
-        if ((key == PageAddressKey(address) || key == PageAddressKey(location)) &&
-            pictures_.FillIn(address, page.entries.front().picture)) {
+        if ((key == PageAddressKey(given) || key == PageAddressKey(location)) &&
+            pictures_.FillIn(given, page.entries.front().picture)) {
           return;
         }
       }
       if (page.entries.empty()) {
-        failures_.push_back({address, "no picture at this address"});
+        failures_.push_back({given, "no picture at this address"});
         return;
       }
       AddLinkedPage(step, page, location);
       return;
+    }
     case WalkStep::Why::PhotoPage:
       AddLinkedPage(step, page, location);
       return;
@@ -174,8 +176,7 @@ void PageWalk::FollowGalleryPage(const AnalysedPage& page, const std::string& lo
   const ReferenceResolver resolver(BaseOf(page, location));
   if (galleryPages_ < choice_.pages) {
     const std::optional<std::string> next = NextPage(page.Source(), location, resolver);
-    if (next && (choice_.anySite || SameSite(*next)) &&
-        Give({{*next, WalkStep::Why::NextPage}, {}})) {
+    if (next && (choice_.anySite || SameSite(*next)) && Give(*next, WalkStep::Why::NextPage, {})) {
       ++galleryPages_;
     }
   }
@@ -185,12 +186,12 @@ void PageWalk::FollowGalleryPage(const AnalysedPage& page, const std::string& lo
     if (!at) continue;
     const CensusImage& picture = page.entries[*at].picture;
     if (picture.url == link.targetUrl && !picture.loaded) {
-      Give({{link.targetUrl, WalkStep::Why::FullPicture}, link.thumbnailUrl});
+      Give(link.targetUrl, WalkStep::Why::FullPicture, link.thumbnailUrl);
     }
   }
   for (const ThumbnailLink& link : PhotoPageLinks(page.Source(), resolver)) {
     if ((choice_.anySite || SameSite(link.targetUrl)) && !IsFrontPage(link.targetUrl)) {
-      Give({{link.targetUrl, WalkStep::Why::PhotoPage}, link.thumbnailUrl});
+      Give(link.targetUrl, WalkStep::Why::PhotoPage, link.thumbnailUrl);
     }
   }
 }
@@ -219,11 +220,15 @@ void PageWalk::AddLinkedPage(const Step& step, const AnalysedPage& page,
   pictures_.AddLinkedPage(page.entries, location, step.thumbnail, lead);
 }
 
-bool PageWalk::Give(Step step) {
-  if (cancelled_ || !IsWebAddress(step.step.address)) return false;
-  if (!seen_.insert(PageAddressKey(step.step.address)).second) return false;
+bool PageWalk::Give(const std::string& address, WalkStep::Why why, const std::string& thumbnail) {
+  if (cancelled_ || !IsWebAddress(address)) return false;
+  if (!seen_.insert(PageAddressKey(address)).second) return false;
   ++found_;
-  (step.step.why == WalkStep::Why::NextPage ? nextPages_ : others_).push_back(std::move(step));
+  Step step;
+  step.step.address = address;
+  step.step.why = why;
+  step.thumbnail = thumbnail;
+  (why == WalkStep::Why::NextPage ? nextPages_ : others_).push_back(std::move(step));
   return true;
 }
 

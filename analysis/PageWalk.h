@@ -17,6 +17,9 @@
 //    anySite (a PhotoPage step). Photo pages are not followed further.
 // Only http and https addresses are given, each once in a walk (compared as PageAddressKey
 // makes them). Next pages go before the others, so the gallery grows while pictures load.
+// Sites are compared as SiteOf (NextPage.h) makes them: the host without a leading "www.", the
+// scheme and port not counted; a first page that has no host (a saved page) has no site, so only
+// anySite follows its links to pages.
 #pragma once
 
 #include <cstddef>
@@ -33,10 +36,12 @@
 namespace velmora {
 
 struct WalkChoice {
-  bool fullPictures =
-      false;             // follow each thumbnail to its full picture (image file or photo page)
-  int pages = 1;         // gallery pages in all, the first included (1..100; clamped)
-  bool anySite = false;  // photo/next pages of other sites too
+  // Follow each thumbnail to its full picture (image file or photo page).
+  bool fullPictures = false;
+  // Gallery pages in all, the first included (1..100; clamped).
+  int pages = 1;
+  // Photo and next pages of other sites too.
+  bool anySite = false;
 };
 
 inline constexpr int kMostWalkPages = 100;
@@ -79,7 +84,7 @@ class PageWalk {
 
   struct Progress {
     int pagesDone = 0;   // the first page, and every step arrived or failed
-    int pagesFound = 0;  // the first page, and every step found so far
+    int pagesFound = 0;  // the first page, and every step found so far (also after Cancel)
     std::size_t pictures = 0;
   };
   Progress Now() const;
@@ -100,14 +105,15 @@ class PageWalk {
 
  private:
   struct Step {
-    WalkStep step;
+    WalkStep step{{}, WalkStep::Why::NextPage};
     std::string thumbnail;  // the picture that led here (photo pages and full pictures)
   };
 
   // A gallery page's next page, and with fullPictures its thumbnails' steps.
   void FollowGalleryPage(const AnalysedPage& page, const std::string& location);
   void AddLinkedPage(const Step& step, const AnalysedPage& page, const std::string& location);
-  bool Give(Step step);
+  // Queues a step unless its address is off the web or was given or seen already.
+  bool Give(const std::string& address, WalkStep::Why why, const std::string& thumbnail);
   bool SameSite(const std::string& address) const;
   bool Finish(const std::string& address, Step& step);
 

@@ -90,6 +90,17 @@ void PictureSet::AddLinkedPage(std::vector<PictureEntry> entries, const std::str
 bool PictureSet::FillIn(const std::string& address, const CensusImage& loaded) {
   const std::optional<std::size_t> at = Find(address);
   if (!at) return false;
+  if (PictureKey(entries_[*at].picture.url) != PictureKey(address)) {
+    // Another form of a picture shown larger: it joins as the form it is, with all it knows.
+    PictureEntry form{loaded, {}, entries_[*at].page};
+    form.picture.url = address;
+    form.picture.alsoAt.clear();
+    if (PictureKey(loaded.url) != PictureKey(address)) {
+      form.others.push_back({loaded.url, loaded.width, loaded.height});
+    }
+    Join(std::move(form), {*at}, {});
+    return true;
+  }
   PictureEntry entry = entries_[*at];
   CensusImage& picture = entry.picture;
   if (loaded.width > 0) {
@@ -180,6 +191,21 @@ void PictureSet::Combine(std::vector<std::size_t> parts, std::optional<PictureEn
     }
   }
   formLinks.insert(formLinks.end(), links.begin(), links.end());
+  // One spelling per address (the set's, where a page wrote one otherwise), for OnePerPicture
+  // joins the forms that share an address as written.
+  std::unordered_map<std::string, std::string> spelling;
+  const auto spell = [&spelling](std::string& url) {
+    const auto [first, added] = spelling.emplace(PictureKey(url), url);
+    if (!added) url = first->second;
+  };
+  for (CensusImage& form : forms) {
+    spell(form.url);
+    for (std::string& url : form.alsoAt) spell(url);
+  }
+  for (ThumbnailLink& link : formLinks) {
+    spell(link.thumbnailUrl);
+    spell(link.targetUrl);
+  }
   std::vector<PictureEntry> joined = OnePerPicture(forms, formLinks);
   for (PictureEntry& entry : joined) {
     const auto page = pageOf.find(entry.picture.url);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Configures a Release build in build-bench/ with the benchmarks on, builds a benchmark program
-# and runs it. Usage: run-bench.sh [page-read|choice|record|grid|display] [ARGS...]
+# and runs it. Usage: run-bench.sh [page-read|choice|walk|record|grid|display] [ARGS...]
 #   (default)  the analysis benchmarks (e.g. --benchmark_filter=10MB)
 #   page-read  the page read in the real engine with and without the image census, on a virtual
 #              display
 #   choice     choosing pictures: one entry per picture, filter and order, names
+#   walk       a walk over a gallery of 25 and 100 pages with photo pages: steps and joining
 #   record     the engine's record of pictures: time to a page's read with and without it, and its
 #              memory for 10,000 pictures, on a virtual display
 #   grid       the Images tool's grid of 1,000 pictures: filter and order changes, its memory, on
@@ -27,6 +28,9 @@ elif [[ ${1:-} == record ]]; then
 elif [[ ${1:-} == choice ]]; then
   shift
   program=velmora_choice_bench
+elif [[ ${1:-} == walk ]]; then
+  shift
+  program=velmora_walk_bench
 elif [[ ${1:-} == display ]]; then
   shift
   program=velmora_display_bench

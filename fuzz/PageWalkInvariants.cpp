@@ -1,5 +1,6 @@
 #include "fuzz/PageWalkInvariants.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -11,6 +12,7 @@
 #include "analysis/NextPage.h"
 #include "analysis/PageWalk.h"
 #include "analysis/UrlHelpers.h"
+#include "fuzz/InvariantSupport.h"
 
 namespace velmora {
 
@@ -39,6 +41,26 @@ SharedAnalysis PageAt(const std::string& markup, const std::string& address, boo
     read.loadedPictures.push_back(loaded);
   }
   return AnalyzePage(std::move(read), WorkFiles::InMemory());
+}
+
+// An address as pictures compare: the fragment of a web address does not count.
+std::string PictureKey(const std::string& url) {
+  std::string key = ComparableAddress(url);
+  if (!invariants::StartsWithNoCase(key, "data:")) key.resize(std::min(key.size(), key.find('#')));
+  return key;
+}
+
+// Every picture of the pages that arrived is in the set, by some address of its entry.
+std::string CheckNothingLost(const PageWalk& walk, const std::set<std::string>& pictures) {
+  std::set<std::string> held;
+  for (const PictureEntry& entry : walk.Entries()) {
+    held.insert(PictureKey(entry.picture.url));
+    for (const PictureVariant& other : entry.others) held.insert(PictureKey(other.url));
+  }
+  for (const std::string& key : pictures) {
+    if (!held.contains(key)) return "a picture of a page was lost: " + key;
+  }
+  return "";
 }
 
 std::string CheckEntries(const PageWalk& walk, const std::string& firstPage) {
@@ -80,6 +102,11 @@ std::string CheckPageWalkInvariants(const std::string& markup, const std::string
   const std::size_t room = 1 + ((options >> 2) & 3);
   const SharedAnalysis first = PageAt(markup, pageUrl, false);
   PageWalk walk(first, choice);
+  std::set<std::string> pictures;  // of every page added, by PictureKey
+  const auto expect = [&pictures](const AnalysedPage& page) {
+    for (const CensusImage& image : page.census) pictures.insert(PictureKey(image.url));
+  };
+  expect(*first);
   std::set<std::string> given;
   std::uint64_t version = walk.Version();
   std::vector<PictureEntry> before = walk.Entries();
@@ -105,7 +132,9 @@ std::string CheckPageWalkInvariants(const std::string& markup, const std::string
         walk.Failed(step.address, "refused");
       } else {
         const bool picture = step.why == WalkStep::Why::FullPicture;
-        walk.Arrived(step.address, *PageAt(markup, step.address, picture));
+        const SharedAnalysis page = PageAt(markup, step.address, picture);
+        walk.Arrived(step.address, *page);
+        expect(*page);
       }
     }
     const std::size_t kept = walk.UnchangedBefore(version);
@@ -119,6 +148,7 @@ std::string CheckPageWalkInvariants(const std::string& markup, const std::string
     version = walk.Version();
     before = walk.Entries();
     if (std::string failure = CheckEntries(walk, pageUrl); !failure.empty()) return failure;
+    if (std::string failure = CheckNothingLost(walk, pictures); !failure.empty()) return failure;
   }
   if (walk.Now().pagesDone != walk.Now().pagesFound && given.size() < kMostSteps) {
     return "a finished walk left pages undone";

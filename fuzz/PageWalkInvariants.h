@@ -14,7 +14,8 @@ namespace velmora {
 //    at the address given, its census's pictures given sizes from their addresses), never gives
 //    more steps than asked for, never an address twice or the first page's own, only http(s)
 //    addresses; it ends (within a bound) and is done when nothing is out; Cancel ends it;
-//  - no URL stands in two entries, no entry lists its picture's URL among its others, every
+//  - every picture of every page that arrived is in an entry (by an address that compares
+//    equal); no URL stands in two entries, no entry lists its picture's URL among its others, every
 //    entry of another page names the page, the progress counts agree, and a version's unchanged
 //    entries are the entries as they were.
 // `options` picks the walk's choices (bit 0 full pictures, bit 1 any site, bits 2-3 the room

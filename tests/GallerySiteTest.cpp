@@ -89,8 +89,8 @@ TEST(GallerySite, PicturesAreWhatTheySay) {
 
 TEST(GallerySite, WritesItsFiles) {
   const TempFolder folder;
-  const GallerySite site = WriteGallerySite(folder.path() / "site");
-  for (const SiteFile& file : site.files) {
+  WriteGallerySite(Site(), folder.path() / "site");
+  for (const SiteFile& file : Site().files) {
     ASSERT_EQ(std::filesystem::file_size(folder.path() / "site" / file.path), file.body.size())
         << file.path;
   }

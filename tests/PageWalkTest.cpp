@@ -313,16 +313,17 @@ TEST(PageWalk, PagesThatBringNothingNewEndTheChain) {
 TEST(PageWalk, FailedPagesAreReportedAndLeaveTheThumbnail) {
   SiteShape shape;
   shape.missing = {PhotoPage(2, 1), Full(1, 2)};
-  const Site site = MakeSite(shape);
+  Site site = MakeSite(shape);
+  // A picture's address that gives a page without a picture.
+  site[At(Full(1, 3))] = Page(Full(1, 3), "<p>Moved away.</p>", {});
   PageWalk walk(site.at(At("/gallery/")), {true, 2, false});
   Walk(walk, site, 4);
-  ASSERT_EQ(walk.Failures().size(), 2u);
-  std::set<std::string> failed;
-  for (const WalkFailure& failure : walk.Failures()) {
-    failed.insert(failure.address);
-    EXPECT_EQ(failure.why, "404 Not Found");
-  }
-  EXPECT_EQ(failed, (std::set<std::string>{At(PhotoPage(2, 1)), At(Full(1, 2))}));
+  std::map<std::string, std::string> failed;
+  for (const WalkFailure& failure : walk.Failures()) failed[failure.address] = failure.why;
+  EXPECT_EQ(failed,
+            (std::map<std::string, std::string>{{At(PhotoPage(2, 1)), "404 Not Found"},
+                                                {At(Full(1, 2)), "404 Not Found"},
+                                                {At(Full(1, 3)), "no picture at this address"}}));
   const std::vector<PictureEntry>& entries = walk.Entries();
   // The thumbnail whose photo page failed stays a picture; the full picture that failed stays
   // the link it was, its size unknown.

@@ -30,8 +30,11 @@ constexpr Format kPng{"png", "png", "image/png"};
 constexpr Format kWebp{"webp", "webp", "image/webp"};
 
 // A picture of its own colours: a gradient over a tone that `seed` picks, so no two pictures of
-// the site have the same bytes.
+// the site have the same bytes. A photo (JPEG, WebP) gets a grain, so its file is about as large
+// as a photo's of that size; a PNG stays smooth, as a drawing is.
 std::string Drawn(int width, int height, unsigned seed, const Format& format) {
+  const bool grain = &format != &kPng;
+  unsigned noise = seed;
   GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
   if (pixbuf == nullptr) throw std::runtime_error("no memory for a picture");
   const int stride = gdk_pixbuf_get_rowstride(pixbuf);
@@ -45,6 +48,12 @@ std::string Drawn(int width, int height, unsigned seed, const Format& format) {
       row[3 * x + 1] = static_cast<guchar>((tone >> 16) + 255u * static_cast<unsigned>(y) /
                                                               static_cast<unsigned>(height));
       row[3 * x + 2] = static_cast<guchar>((tone >> 24) + static_cast<unsigned>((x ^ y) & 31));
+      if (grain) {
+        noise = noise * 1103515245u + 12345u;
+        for (int c = 0; c < 3; ++c) {
+          row[3 * x + c] = static_cast<guchar>(row[3 * x + c] ^ ((noise >> (8 + 4 * c)) & 15));
+        }
+      }
     }
   }
   gchar* buffer = nullptr;
@@ -202,6 +211,11 @@ GallerySite MakeGallerySite() {
 
 GallerySite WriteGallerySite(const std::filesystem::path& folder) {
   GallerySite site = MakeGallerySite();
+  WriteGallerySite(site, folder);
+  return site;
+}
+
+void WriteGallerySite(const GallerySite& site, const std::filesystem::path& folder) {
   for (const SiteFile& file : site.files) {
     const std::filesystem::path path = folder / file.path;
     std::error_code error;
@@ -211,7 +225,6 @@ GallerySite WriteGallerySite(const std::filesystem::path& folder) {
     out.close();
     if (!out) throw std::runtime_error("cannot write " + path.string());
   }
-  return site;
 }
 
 }  // namespace velmora::testing

@@ -43,6 +43,7 @@ GallerySite MakeGallerySite();
 
 // Writes the site's files under `folder` (made when missing). Throws std::runtime_error naming
 // the file that could not be written.
+void WriteGallerySite(const GallerySite& site, const std::filesystem::path& folder);
 GallerySite WriteGallerySite(const std::filesystem::path& folder);
 
 }  // namespace velmora::testing
