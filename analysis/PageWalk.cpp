@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 
 #include "analysis/NextPage.h"
@@ -159,9 +160,17 @@ void PageWalk::Failed(const std::string& address, const std::string& why) {
 
 void PageWalk::Cancel() {
   cancelled_ = true;
+  // Kept for a walk that goes on (Widen): what was out is to be loaded again.
+  for (auto& [address, step] : out_) {
+    (step.step.why == WalkStep::Why::NextPage ? nextPages_ : others_).push_back(std::move(step));
+  }
+  out_.clear();
+  stopped_.insert(stopped_.end(), std::make_move_iterator(nextPages_.begin()),
+                  std::make_move_iterator(nextPages_.end()));
+  stopped_.insert(stopped_.end(), std::make_move_iterator(others_.begin()),
+                  std::make_move_iterator(others_.end()));
   nextPages_.clear();
   others_.clear();
-  out_.clear();
 }
 
 bool PageWalk::Done() const {
@@ -174,25 +183,52 @@ PageWalk::Progress PageWalk::Now() const {
 
 void PageWalk::FollowGalleryPage(const AnalysedPage& page, const std::string& location) {
   const ReferenceResolver resolver(BaseOf(page, location));
-  if (galleryPages_ < choice_.pages) {
-    const std::optional<std::string> next = NextPage(page.Source(), location, resolver);
-    if (next && (choice_.anySite || SameSite(*next)) && Give(*next, WalkStep::Why::NextPage, {})) {
-      ++galleryPages_;
+  const std::optional<std::string> next = NextPage(page.Source(), location, resolver);
+  if (next && (choice_.anySite || SameSite(*next))) {
+    if (galleryPages_ < choice_.pages) {
+      if (Give(*next, WalkStep::Why::NextPage, {})) ++galleryPages_;
+    } else {
+      heldNext_ = *next;
     }
   }
-  if (!choice_.fullPictures) return;
+  std::vector<Step> steps;
   for (const ThumbnailLink& link : page.thumbnailLinks) {
     const std::optional<std::size_t> at = EntryWithAddress(page.entries, link.targetUrl);
     if (!at) continue;
     const CensusImage& picture = page.entries[*at].picture;
     if (picture.url == link.targetUrl && !picture.loaded) {
-      Give(link.targetUrl, WalkStep::Why::FullPicture, link.thumbnailUrl);
+      steps.push_back({{link.targetUrl, WalkStep::Why::FullPicture}, link.thumbnailUrl});
     }
   }
   for (const ThumbnailLink& link : PhotoPageLinks(page.Source(), resolver)) {
     if ((choice_.anySite || SameSite(link.targetUrl)) && !IsFrontPage(link.targetUrl)) {
-      Give(link.targetUrl, WalkStep::Why::PhotoPage, link.thumbnailUrl);
+      steps.push_back({{link.targetUrl, WalkStep::Why::PhotoPage}, link.thumbnailUrl});
     }
+  }
+  for (Step& step : steps) {
+    if (choice_.fullPictures) {
+      Give(step.step.address, step.step.why, step.thumbnail);
+    } else {
+      heldSteps_.push_back(std::move(step));
+    }
+  }
+}
+
+void PageWalk::Widen(WalkChoice choice) {
+  cancelled_ = false;
+  for (Step& step : stopped_) {
+    (step.step.why == WalkStep::Why::NextPage ? nextPages_ : others_).push_back(std::move(step));
+  }
+  stopped_.clear();
+  choice_.pages = std::max(choice_.pages, std::clamp(choice.pages, 1, kMostWalkPages));
+  if (choice.fullPictures && !choice_.fullPictures) {
+    choice_.fullPictures = true;
+    for (const Step& step : heldSteps_) Give(step.step.address, step.step.why, step.thumbnail);
+    heldSteps_.clear();
+  }
+  if (!heldNext_.empty() && galleryPages_ < choice_.pages) {
+    if (Give(heldNext_, WalkStep::Why::NextPage, {})) ++galleryPages_;
+    heldNext_.clear();
   }
 }
 

@@ -79,6 +79,12 @@ class PageWalk {
   void Failed(const std::string& address, const std::string& why);
   // Nothing more is given and nothing out is waited for; what was found stays.
   void Cancel();
+  // Takes in as much again and more: full pictures once asked stay asked, the count of gallery
+  // pages is the larger. The gallery pages walked already give what they held back (their
+  // thumbnails' steps, the next page past the count), so nothing is loaded twice. A cancelled
+  // walk goes on from where it stopped (what was out then is given again). Whether other
+  // sites are followed stays as the walk began.
+  void Widen(WalkChoice choice);
   // Nothing left to give and nothing out.
   bool Done() const;
 
@@ -123,6 +129,12 @@ class PageWalk {
   std::unordered_set<std::string> seen_;  // every page given or known, by PageAddressKey
   std::deque<Step> nextPages_;
   std::deque<Step> others_;
+  // Held back by the choice: the thumbnails' steps of the gallery pages walked while full
+  // pictures were not asked, and the next page past the count.
+  std::vector<Step> heldSteps_;
+  std::string heldNext_;
+  // What a cancel stopped, for a walk that goes on.
+  std::vector<Step> stopped_;
   std::unordered_map<std::string, Step> out_;  // given, not yet back; by the address given
   int galleryPages_ = 1;
   int done_ = 1;

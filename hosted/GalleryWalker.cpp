@@ -26,6 +26,14 @@ void GalleryWalker::Cancel() {
   End();
 }
 
+void GalleryWalker::Widen(WalkChoice choice) {
+  walk_.Widen(choice);
+  done_ = false;
+  cancelled_ = false;
+  started_ = true;
+  LoadMore();
+}
+
 void GalleryWalker::LoadMore() {
   for (const WalkStep& step : walk_.Next(pages_.Room())) {
     pages_.Load(step.address,

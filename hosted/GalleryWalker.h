@@ -32,6 +32,9 @@ class GalleryWalker {
   void Start();
   // Lets every page under way go; what was found stays.
   void Cancel();
+  // Takes in more (PageWalk::Widen) and goes on; an ended walk begins again, and raises Finished
+  // again when it ends.
+  void Widen(WalkChoice choice);
   bool Done() const noexcept { return done_; }
   bool Cancelled() const noexcept { return cancelled_; }
 

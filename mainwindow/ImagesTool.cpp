@@ -207,7 +207,15 @@ void ImagesTool::ConnectEvents() {
   cmdExport.signal_clicked().connect([this] { ExportList(Chosen()); });
   cmdOpen.signal_clicked().connect([this] { OpenInBrowser(Chosen()); });
 
-  walkBar.Changed.connect([this] { Choose(false); });
+  walkBar.Changed.connect([this] {
+    Choose(false);
+    // Shown again: a grid whose pictures were replaced while it stood on screen, page after page,
+    // stayed blank until it was mapped again.
+    if (grid.get_visible()) {
+      grid.hide();
+      grid.show();
+    }
+  });
   walkBar.Started.connect([this] { SetView(View::Grid); });
   grid.SelectionChanged.connect([this] { ShowCount(); });
   grid.Activated.connect([this](std::size_t entry) { OpenInBrowser({entry}); });

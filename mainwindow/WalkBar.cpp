@@ -64,11 +64,13 @@ void WalkBar::ShowPage(const SharedAnalysis& page) {
   walker_->Changed.clear();
   walker_->Finished.clear();
   walker_.reset();
-  fullPictures_ = false;
-  pages_ = 1;
   prgWalk.hide();
   lblWalk.hide();
   cmdCancel.hide();
+  for (Gtk::Widget* widget :
+       std::initializer_list<Gtk::Widget*>{&cmdFullPictures, &cmdAllPages, &spnPages}) {
+    widget->set_sensitive(true);
+  }
   Changed.emit();
 }
 
@@ -88,28 +90,26 @@ void WalkBar::Walk(bool fullPictures, bool allPages) {
     lblWalk.set_text("Only the pages of web sites are followed");
     return;
   }
-  fullPictures_ = fullPictures_ || fullPictures;
-  if (allPages) pages_ = spnPages.get_value_as_int();
-  if (walker_) {
-    walker_->Changed.clear();
-    walker_->Finished.clear();
+  const WalkChoice choice{fullPictures, allPages ? spnPages.get_value_as_int() : 1, false};
+  if (!walker_) {
+    walker_ = factory_(page_, choice);
+    if (!walker_) return;
+    walker_->Changed.connect([this] {
+      ShowProgress();
+      Changed.emit();
+    });
+    walker_->Finished.connect([this] {
+      ShowProgress();
+      Changed.emit();
+    });
   }
-  walker_ = factory_(page_, WalkChoice{fullPictures_, pages_, false});
-  if (!walker_) return;
-  walker_->Changed.connect([this] {
-    ShowProgress();
-    Changed.emit();
-  });
-  walker_->Finished.connect([this] {
-    ShowProgress();
-    Changed.emit();
-  });
   prgWalk.show();
   lblWalk.show();
   cmdCancel.show();
-  ShowProgress();
   Started.emit();
-  walker_->Start();
+  // A walk of this page before goes on with more: nothing it loaded is loaded again.
+  walker_->Widen(choice);
+  ShowProgress();
   Changed.emit();
 }
 
@@ -121,7 +121,11 @@ void WalkBar::ShowProgress() {
   if (!walker_) return;
   const PageWalk::Progress now = walker_->Now();
   const std::string pictures = Counted(now.pictures, "picture", "pictures");
-  if (walker_->Done()) {
+  const bool done = walker_->Done();
+  cmdFullPictures.set_sensitive(done);
+  cmdAllPages.set_sensitive(done);
+  spnPages.set_sensitive(done);
+  if (done) {
     cmdCancel.hide();
     prgWalk.set_fraction(1);
     lblWalk.set_text((walker_->Cancelled() ? "Cancelled: " : "") +

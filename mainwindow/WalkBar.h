@@ -60,9 +60,6 @@ class WalkBar {
   Factory factory_;
   SharedAnalysis page_;
   std::unique_ptr<GalleryWalker> walker_;
-  // What the last walk took in: the next one takes in as much again, and more.
-  bool fullPictures_ = false;
-  int pages_ = 1;
 };
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 // ask for steps, "load" each from the table, hand the analysis back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -383,6 +384,66 @@ TEST(PageWalk, VersionsTellWhatAGridKeeps) {
     EXPECT_EQ(walk.Entries()[i].picture.width, before[i].picture.width);
   }
   EXPECT_EQ(walk.UnchangedBefore(walk.Version()), walk.Entries().size());
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A walk widened after it ran ends where the wider walk from the start ends, and loads nothing
+// twice across the two.
+TEST(PageWalk, WidenedWalkEndsAsTheWiderWalkAndLoadsNothingTwice) {
+  const Site site = MakeSite({});
+  const struct {
+    const char* name;
+    WalkChoice first;
+    WalkChoice then;
+  } cases[] = {
+      {"all pages, then full pictures", {false, 4, false}, {true, 1, false}},
+      {"full pictures, then all pages", {true, 1, false}, {false, 4, false}},
+      {"two pages, then four", {true, 2, false}, {true, 4, false}},
+      {"thumbnails of two pages, then full pictures of three", {false, 2, false}, {true, 3, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WalkChoice wider{c.first.fullPictures || c.then.fullPictures,
+                           std::max(c.first.pages, c.then.pages), false};
+    PageWalk whole(site.at(At("/gallery/")), wider);
+    const Drive once = Walk(whole, site, 4);
+
+    PageWalk walk(site.at(At("/gallery/")), c.first);
+    Drive twice = Walk(walk, site, 2);
+    walk.Widen(c.then);
+    const Drive after = Walk(walk, site, 3);
+    twice.given.insert(twice.given.end(), after.given.begin(), after.given.end());
+    std::set<std::string> given;
+    for (const WalkStep& step : twice.given) {
+      EXPECT_TRUE(given.insert(step.address).second) << "loaded twice: " << step.address;
+    }
+    EXPECT_EQ(given.size(), once.given.size());
+    ASSERT_EQ(walk.Entries().size(), whole.Entries().size());
+    std::set<std::string> shown;
+    std::set<std::string> shownOnce;
+    for (const PictureEntry& entry : walk.Entries()) shown.insert(entry.picture.url);
+    for (const PictureEntry& entry : whole.Entries()) shownOnce.insert(entry.picture.url);
+    EXPECT_EQ(shown, shownOnce);
+    EXPECT_EQ(walk.Now().pagesDone, whole.Now().pagesDone);
+  }
+}
+
+TEST(PageWalk, ACancelledWalkWidenedGoesOnFromWhereItStopped) {
+  const Site site = MakeSite({});
+  PageWalk walk(site.at(At("/gallery/")), {true, 4, false});
+  Walk(walk, site, 1, 2);
+  walk.Cancel();
+  ASSERT_TRUE(walk.Done());
+  const std::size_t found = walk.Entries().size();
+  walk.Widen({true, 4, false});
+  Walk(walk, site, 4);
+  EXPECT_TRUE(walk.Done());
+  EXPECT_GT(walk.Entries().size(), found);
 }
 
 }  // namespace

@@ -52,26 +52,6 @@ std::string PageOfPictures() {
   return page + "</body></html>\n";
 }
 
-// True when the middle of the widget (clear of frames and scroll bars) shows one colour only on
-// the photograph of its window: nothing is drawn there.
-bool Blank(const Glib::RefPtr<Gdk::Pixbuf>& photo, Gtk::Widget& widget) {
-  int left = 0;
-  int top = 0;
-  widget.translate_coordinates(*widget.get_toplevel(), 0, 0, left, top);
-  const int width = widget.get_allocated_width();
-  const int height = widget.get_allocated_height();
-  const guint8* pixels = photo->get_pixels();
-  const int stride = photo->get_rowstride();
-  const int channels = photo->get_n_channels();
-  const guint8* first = pixels + (top + height / 4) * stride + (left + width / 4) * channels;
-  for (int y = top + height / 4; y < std::min(top + height * 3 / 4, photo->get_height()); ++y) {
-    for (int x = left + width / 4; x < std::min(left + width * 3 / 4, photo->get_width()); ++x) {
-      if (std::memcmp(pixels + y * stride + x * channels, first, 3) != 0) return false;
-    }
-  }
-  return true;
-}
-
 class PictureLinksEndToEnd : public testing::RealMainWindowTest {
  protected:
   void SetUp() override {
@@ -202,7 +182,7 @@ TEST_F(PictureLinksEndToEnd, ACtrlClickOnAPictureNameSelectsItInTheImagesTab) {
         Photograph(*form_, click.button == GDK_BUTTON_PRIMARY ? "velmora-ctrl-click-picture.png"
                                                               : "velmora-middle-click-picture.png");
     ASSERT_TRUE(photo);
-    EXPECT_FALSE(Blank(photo, images.grid)) << "the grid draws its pictures";
+    EXPECT_FALSE(testing::Blank(photo, images.grid)) << "the grid draws its pictures";
   }
 
   // A link to something the Images tab does not hold changes nothing and says so.

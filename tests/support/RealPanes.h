@@ -5,7 +5,9 @@
 #include <gdkmm/pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -88,6 +90,26 @@ inline Glib::RefPtr<Gdk::Pixbuf> Photograph(Gtk::Window& window, const std::stri
   pixbuf->save(file.string(), "png");
   std::cout << "screenshot: " << file.string() << "\n";
   return pixbuf;
+}
+
+// True when the middle of the widget (clear of frames and scroll bars) shows one colour only on
+// the photograph of its window: nothing is drawn there.
+inline bool Blank(const Glib::RefPtr<Gdk::Pixbuf>& photo, Gtk::Widget& widget) {
+  int left = 0;
+  int top = 0;
+  widget.translate_coordinates(*widget.get_toplevel(), 0, 0, left, top);
+  const int width = widget.get_allocated_width();
+  const int height = widget.get_allocated_height();
+  const guint8* pixels = photo->get_pixels();
+  const int stride = photo->get_rowstride();
+  const int channels = photo->get_n_channels();
+  const guint8* first = pixels + (top + height / 4) * stride + (left + width / 4) * channels;
+  for (int y = top + height / 4; y < std::min(top + height * 3 / 4, photo->get_height()); ++y) {
+    for (int x = left + width / 4; x < std::min(left + width * 3 / 4, photo->get_width()); ++x) {
+      if (std::memcmp(pixels + y * stride + x * channels, first, 3) != 0) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace velmora::testing
