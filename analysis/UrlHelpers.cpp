@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <array>
 
 #include "analysis/TextSearch.h"
@@ -28,10 +29,7 @@ constexpr GUriFlags kUriFlags =
 
 template <std::size_t N>
 bool IsOneOf(std::string_view lowerScheme, const std::array<std::string_view, N>& schemes) {
-  for (std::string_view s : schemes) {
-    if (s == lowerScheme) return true;
-  }
-  return false;
+  return std::find(schemes.begin(), schemes.end(), lowerScheme) != schemes.end();
 }
 
 // The scheme of a URL in lower case, or empty when it has none.
@@ -159,12 +157,11 @@ std::string Serialise(GUri* uri, bool rewriteHost) {
     // With a host, a path is empty or starts at "/"; http and the like always have one.
     if (path.empty() ? IsOneOf(scheme, kSpecialSchemes) : path.front() != '/') path.insert(0, "/");
   }
-  gchar* joined = g_uri_join(G_URI_FLAGS_ENCODED, scheme.c_str(), g_uri_get_userinfo(uri),
-                             host != nullptr ? hostText.c_str() : nullptr, port, path.c_str(),
-                             g_uri_get_query(uri), g_uri_get_fragment(uri));
-  std::string out = joined != nullptr ? joined : "";
-  g_free(joined);
-  return out;
+  g_autofree gchar* joined =
+      g_uri_join(G_URI_FLAGS_ENCODED, scheme.c_str(), g_uri_get_userinfo(uri),
+                 host != nullptr ? hostText.c_str() : nullptr, port, path.c_str(),
+                 g_uri_get_query(uri), g_uri_get_fragment(uri));
+  return joined != nullptr ? joined : "";
 }
 
 }  // namespace
@@ -231,14 +228,11 @@ bool IsPlainRelativeReference(std::string_view reference) noexcept {
 }
 
 std::string UrlHost(std::string_view url) {
-  GUri* uri =
+  g_autoptr(GUri) uri =
       g_uri_parse(std::string(url).c_str(),
                   static_cast<GUriFlags>(G_URI_FLAGS_PARSE_RELAXED | G_URI_FLAGS_ENCODED), nullptr);
-  if (uri == nullptr) return {};
-  const char* host = g_uri_get_host(uri);
-  std::string out = AsciiLowerCopy(host != nullptr ? host : "");
-  g_uri_unref(uri);
-  return out;
+  const char* host = uri != nullptr ? g_uri_get_host(uri) : nullptr;
+  return AsciiLowerCopy(host != nullptr ? host : "");
 }
 
 void ReferenceResolver::UriUnref::operator()(GUri* uri) const noexcept {

@@ -126,12 +126,11 @@ WebKitWebView* BrowserEngine::NewView(WebKitWebView* relatedTo, bool pageScripts
   WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_ref_sink(widget));
 
   if (!pageScripts) {
-    WebKitSettings* own = webkit_settings_new();
+    g_autoptr(WebKitSettings) own = webkit_settings_new();
     // The program's own pages are written again for every page: an old one kept for going back
     // would only hold its pictures in memory.
     webkit_settings_set_enable_page_cache(own, FALSE);
     webkit_web_view_set_settings(view, own);
-    g_object_unref(own);
   }
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   // Pages without a charset declaration (the generated panes among them) are read as UTF-8.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "analysis/PictureTypes.h"
+#include "analysis/TextSearch.h"
 
 namespace velmora {
 
@@ -18,18 +19,12 @@ constexpr gsize kSniffBytes = 4096;
 // The header is fed to the size reader in pieces this big until it tells the size.
 constexpr gsize kHeaderPiece = 64 * 1024;
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = g_ascii_tolower(c);
-  return out;
-}
-
 // "image/PNG; charset=x" as "image/png".
 std::string BareType(std::string_view type) {
   type = type.substr(0, type.find(';'));
   while (!type.empty() && g_ascii_isspace(type.back())) type.remove_suffix(1);
   while (!type.empty() && g_ascii_isspace(type.front())) type.remove_prefix(1);
-  return Lower(type);
+  return text::AsciiLowerCopy(type);
 }
 
 // A type that says nothing about the bytes: they may well be a picture.

@@ -3,6 +3,7 @@
 #include "hosted/WebKitBrowserControl.h"
 
 #include <glibmm/main.h>
+#include <glibmm/utility.h>
 #include <gtkmm/main.h>
 #include <gtkmm/widget.h>
 #include <webkit2/webkit2.h>
@@ -31,15 +32,11 @@ constexpr const char* kStillLoadingText =
 // The channel by which the frames of a page report what they load (picture-origins.js).
 constexpr const char* kPictureChannel = "velmoraPictures";
 
-std::string Text(const gchar* text) {
-  return text ? text : "";
-}
+// A text the engine hands over, "" for none.
+constexpr auto& Text = Glib::convert_const_gchar_ptr_to_stdstring;
 
-std::string TakeString(gchar* text) {
-  std::string out = text ? text : "";
-  g_free(text);
-  return out;
-}
+// A text of the engine's that is ours to free, "" for none.
+constexpr auto& TakeString = Glib::convert_return_gchar_ptr_to_stdstring;
 
 std::string TerminationText(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
@@ -290,8 +287,8 @@ struct WebKitBrowserControl::Handlers {
   // control may not.
   static void on_view_page_read(GObject* view, GAsyncResult* result, gpointer data) {
     std::unique_ptr<PageRead> read(static_cast<PageRead*>(data));
-    GError* error = nullptr;
-    JSCValue* value =
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(JSCValue) value =
         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
     std::optional<PageReadAnswer> answer;
     if (value && jsc_value_is_string(value))
@@ -300,12 +297,8 @@ struct WebKitBrowserControl::Handlers {
                                 : error ? error->message
                                 : value ? "the page's answer could not be read"
                                         : "the page gave no answer";
-    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    if (value) g_object_unref(value);
-    if (error) g_error_free(error);
-
     const std::shared_ptr<WebKitBrowserControl*> owner = read->owner.lock();
-    if (!owner || cancelled) return;
+    if (!owner || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
     (*owner)->FinishPageRead(*read, answer ? std::move(*answer) : PageReadAnswer(), failure);
   }
 };
