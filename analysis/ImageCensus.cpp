@@ -74,9 +74,8 @@ bool HoldsNoAddress(std::string_view value) {
   if (value.find("{{") != npos || value.find("}}") != npos || value.find("${") != npos) {
     return true;
   }
-  return std::any_of(kScriptEmptyValues.begin(), kScriptEmptyValues.end(), [&](std::string_view w) {
-    return value.size() == w.size() && text::StartsWithNoCase(value, w);
-  });
+  return std::any_of(kScriptEmptyValues.begin(), kScriptEmptyValues.end(),
+                     [&](std::string_view w) { return text::EqualNoCase(value, w); });
 }
 
 // A rel attribute (a list of tokens in any letter case) that names the page's icon.
@@ -89,9 +88,8 @@ bool IsIconRelation(const std::string* rel) {
     const std::string_view token = rest.substr(0, rest.find_first_of(" \t\n\r\f"));
     rest.remove_prefix(token.size());
     if (token.empty()) break;
-    if (std::any_of(kIconRelations.begin(), kIconRelations.end(), [&](std::string_view r) {
-          return token.size() == r.size() && text::StartsWithNoCase(token, r);
-        })) {
+    if (std::any_of(kIconRelations.begin(), kIconRelations.end(),
+                    [&](std::string_view r) { return text::EqualNoCase(token, r); })) {
       return true;
     }
   }
@@ -309,12 +307,14 @@ void ImageCensusBuilder::AddSingle(const std::string* reference, ImageKind kind,
   } else if (reference != nullptr) {
     url = Resolve(*reference);
   }
-  if (!url || !IsLinkableUrl(*url) || (IsDataUrl(*url) && url->size() < kShortestInlinePicture)) {
-    return;
-  }
+  if (url && IsLinkableUrl(*url)) AddAt(std::move(*url), kind);
+}
+
+void ImageCensusBuilder::AddAt(std::string url, ImageKind kind) {
+  if (IsDataUrl(url) && url.size() < kShortestInlinePicture) return;
   CensusImage image;
-  image.name = ImageFileName(*url);
-  image.url = std::move(*url);
+  image.name = ImageFileName(url);
+  image.url = std::move(url);
   image.kind = kind;
   Add(std::move(image));
 }
@@ -323,13 +323,7 @@ void ImageCensusBuilder::AddSingle(const std::string* reference, ImageKind kind,
 // in a lazy loader's attribute.
 void ImageCensusBuilder::AddBackgrounds(const ImageElement& element) {
   const auto add = [&](const std::string& reference, ImageKind kind) {
-    const std::optional<std::string> url = Resolve(reference);
-    if (!url || (IsDataUrl(*url) && url->size() < kShortestInlinePicture)) return;
-    CensusImage image;
-    image.name = ImageFileName(*url);
-    image.url = *url;
-    image.kind = kind;
-    Add(std::move(image));
+    if (std::optional<std::string> url = Resolve(reference)) AddAt(std::move(*url), kind);
   };
   for (const std::string& url : CssUrls(element.computedBackground)) {
     add(url, ImageKind::Background);
