@@ -118,21 +118,20 @@ std::string ImageFileName(std::string_view url) {
 
 namespace {
 
+// An address an <img> may show, resolved, with its size in a srcset.
+struct Candidate {
+  std::string url;
+  SrcsetCandidate size;
+};
+
 // The largest candidate: by width when one has a width, else by density; the first of equals.
-// `sizeOf` gives a candidate's SrcsetCandidate.
-template <typename Candidate, typename SizeOf>
-const Candidate* Largest(const std::vector<Candidate>& candidates, SizeOf sizeOf) {
-  const Candidate* best = nullptr;
+const Candidate* Largest(const std::vector<Candidate>& candidates) {
+  if (candidates.empty()) return nullptr;
+  const Candidate* best = &candidates.front();
   for (const Candidate& c : candidates) {
-    if (best == nullptr) {
-      best = &c;
-      continue;
-    }
-    const SrcsetCandidate& size = sizeOf(c);
-    const SrcsetCandidate& bestSize = sizeOf(*best);
-    if (size.width > 0 || bestSize.width > 0) {
-      if (size.width > bestSize.width) best = &c;
-    } else if (size.density > bestSize.density) {
+    if (c.size.width > 0 || best->size.width > 0) {
+      if (c.size.width > best->size.width) best = &c;
+    } else if (c.size.density > best->size.density) {
       best = &c;
     }
   }
@@ -198,10 +197,6 @@ void ImageCensusBuilder::Add(const ImageElement& element) {
 
 // An <img>: the picture it shows at its full size, and the other URLs that name it.
 void ImageCensusBuilder::AddPicture(const ImageElement& element) {
-  struct Candidate {
-    std::string url;
-    SrcsetCandidate size;
-  };
   // A candidate that holds no address (a template, JSON) is no picture, lazy or not; <source>
   // elements bring their lazy loader's data-srcset here too.
   const auto addSrcset = [&](std::string_view srcset, std::vector<Candidate>& into) {
@@ -209,9 +204,6 @@ void ImageCensusBuilder::AddPicture(const ImageElement& element) {
       if (HoldsNoAddress(c.url)) continue;
       if (std::optional<std::string> url = Resolve(c.url)) into.push_back({std::move(*url), c});
     }
-  };
-  const auto largest = [](const std::vector<Candidate>& candidates) {
-    return Largest(candidates, [](const Candidate& c) -> const SrcsetCandidate& { return c.size; });
   };
 
   // What the lazy loader will put in place.
@@ -247,10 +239,10 @@ void ImageCensusBuilder::AddPicture(const ImageElement& element) {
   CensusImage image;
   const Candidate* best = nullptr;
   if (!lazy.empty()) {
-    best = largest(lazy);
+    best = Largest(lazy);
     image.kind = ImageKind::Lazy;
   } else if (!offered.empty()) {
-    best = largest(offered);
+    best = Largest(offered);
     image.kind = offered.size() > ownSrcset ? ImageKind::Picture : ImageKind::Srcset;
   }
   if (best != nullptr) {
