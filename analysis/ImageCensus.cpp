@@ -106,18 +106,6 @@ bool EmbedsPicture(const std::string* reference, const std::string* type) {
   return NamesImageFile(text::TrimAsciiBlanks(*reference));
 }
 
-}  // namespace
-
-std::string ImageFileName(std::string_view url) {
-  if (IsDataUrl(url)) return {};
-  url = url.substr(0, std::min(url.find('?'), url.find('#')));
-  const std::size_t slash = url.rfind('/');
-  const std::string_view name = slash == npos ? url : url.substr(slash + 1);
-  return name.find('.') == npos ? std::string() : std::string(name);
-}
-
-namespace {
-
 // An address an <img> may show, resolved, with its size in a srcset.
 struct Candidate {
   std::string url;
@@ -139,6 +127,14 @@ const Candidate* Largest(const std::vector<Candidate>& candidates) {
 }
 
 }  // namespace
+
+std::string ImageFileName(std::string_view url) {
+  if (IsDataUrl(url)) return {};
+  url = url.substr(0, std::min(url.find('?'), url.find('#')));
+  const std::size_t slash = url.rfind('/');
+  const std::string_view name = slash == npos ? url : url.substr(slash + 1);
+  return name.find('.') == npos ? std::string() : std::string(name);
+}
 
 std::string_view KindName(ImageKind kind) noexcept {
   // A value outside the enumeration (a cast from a number) reads as a picture only loaded.

@@ -33,23 +33,6 @@ fs::path Normalized(const fs::path& path) {
   return p;
 }
 
-}  // namespace
-
-bool IsRefusedSandboxFolder(const fs::path& folder, const fs::path& home) {
-  if (folder.empty() || !folder.is_absolute()) return true;
-  const fs::path p = Normalized(folder);
-  if (p == p.root_path()) return true;
-  // The first part after the root decides for the system folders: "/proc/1" is refused too.
-  const fs::path first = *std::next(p.begin());
-  for (std::string_view system : kSystemFolders) {
-    if (first == system) return true;
-  }
-  if (p == "/home") return true;
-  return !home.empty() && home.is_absolute() && p == Normalized(home);
-}
-
-namespace {
-
 constexpr unsigned kWebProcessMemoryLimitMiB = 400;
 
 // The sites' data: kept in the folders given (a user who logs in stays logged in), or for this
@@ -87,6 +70,19 @@ WebKitWebContext* NewWebContext(const std::optional<WebDataFolders>& keep) {
 }
 
 }  // namespace
+
+bool IsRefusedSandboxFolder(const fs::path& folder, const fs::path& home) {
+  if (folder.empty() || !folder.is_absolute()) return true;
+  const fs::path p = Normalized(folder);
+  if (p == p.root_path()) return true;
+  // The first part after the root decides for the system folders: "/proc/1" is refused too.
+  const fs::path first = *std::next(p.begin());
+  for (std::string_view system : kSystemFolders) {
+    if (first == system) return true;
+  }
+  if (p == "/home") return true;
+  return !home.empty() && home.is_absolute() && p == Normalized(home);
+}
 
 BrowserEngine::BrowserEngine(const fs::path& workFolder, const fs::path& assetsFolder,
                              const std::optional<WebDataFolders>& keep)

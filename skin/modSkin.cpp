@@ -107,6 +107,23 @@ Glib::RefPtr<Gtk::CssProvider> ProviderFor(const ControlColors& colors) {
   return provider;
 }
 
+std::function<void()>& SplashReloader() {
+  static std::function<void()> reloader;
+  return reloader;
+}
+
+bool TrySkinForm(Gtk::Window& window) {
+  try {
+    if (sknShared == nullptr) throw std::runtime_error("no skin is loaded");
+    ApplySkin(window, *sknShared);
+    return true;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "velmora: cannot skin the window \"%s\": %s\n", window.get_title().c_str(),
+                 error.what());
+    return false;
+  }
+}
+
 }  // namespace
 
 std::string_view TypeNameOf(const Gtk::Widget& widget) {
@@ -200,27 +217,6 @@ void ApplySkin(Gtk::Window& window, SkinControl& skin) {
                 skin.PanelTextColor());
   skin.ApplyTo(window);
 }
-
-namespace {
-
-std::function<void()>& SplashReloader() {
-  static std::function<void()> reloader;
-  return reloader;
-}
-
-bool TrySkinForm(Gtk::Window& window) {
-  try {
-    if (sknShared == nullptr) throw std::runtime_error("no skin is loaded");
-    ApplySkin(window, *sknShared);
-    return true;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "velmora: cannot skin the window \"%s\": %s\n", window.get_title().c_str(),
-                 error.what());
-    return false;
-  }
-}
-
-}  // namespace
 
 void SetSplashReloader(std::function<void()> reloader) {
   SplashReloader() = std::move(reloader);
