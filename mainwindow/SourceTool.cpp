@@ -173,8 +173,8 @@ void SourceTool::ShowView() {
 void SourceTool::ShowServedView() {
   if (!served_) {
     // The answer shows the view of the choices it finds.
-    ReadServed([this] {
-      if (choices_.served) ShowServedView();
+    ReadServed([this](bool kept) {
+      if (kept && choices_.served) ShowServedView();
     });
     return;
   }
@@ -196,14 +196,15 @@ void SourceTool::ShowWritten(std::filesystem::path file, std::error_code failed)
   LoadInPane(shownFile_);
 }
 
-void SourceTool::ReadServed(std::function<void()> then) {
+void SourceTool::ReadServed(std::function<void(bool kept)> then) {
   const std::weak_ptr<unsigned> generation = generation_;
   const unsigned asked = *generation_;
   page_.GetServedPage([this, generation, asked, then](const BrowserControl::ServedPage& page) {
     const auto now = generation.lock();
     if (!now || *now != asked) return;
-    if (!served_) served_ = page;
-    then();
+    const bool kept = !served_;
+    if (kept) served_ = page;
+    then(kept);
   });
 }
 
@@ -297,7 +298,7 @@ void SourceTool::SaveSource() {
   }
   if (choices_.served && !served_) {
     // The bytes come first; the save follows them.
-    ReadServed([this] { SaveSource(); });
+    ReadServed([this](bool) { SaveSource(); });
     return;
   }
   if (choices_.served && served_->bytes.empty() && !served_->error.empty()) {

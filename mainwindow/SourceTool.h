@@ -91,9 +91,9 @@ class SourceTool : public Gtk::Box {
   void ShowServedView();
   // Shows the view just written into `file` in the pane, or says why it could not be written.
   void ShowWritten(std::filesystem::path file, std::error_code failed);
-  // Reads the served bytes of the analysis shown (kept once, in Served()), then calls `then`;
-  // nothing is called when another analysis came since.
-  void ReadServed(std::function<void()> then);
+  // Reads the served bytes of the analysis shown, then calls `then`, saying whether this answer
+  // is the one kept (Served()); nothing is called when another analysis came since.
+  void ReadServed(std::function<void(bool kept)> then);
   void WriteSource(const std::filesystem::path& file, std::string_view text);
   void SaveChoices() const;
   // Loads `file` in the pane: a new document, whatever the pane shows.
