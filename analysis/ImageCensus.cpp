@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 #include "analysis/CssUrls.h"
 #include "analysis/HtmlTags.h"

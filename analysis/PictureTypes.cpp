@@ -3,7 +3,6 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <array>
 
 #include "analysis/TextSearch.h"
 #include "common/KeptFiles.h"

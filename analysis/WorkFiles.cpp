@@ -9,7 +9,6 @@
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <string>
 
 #include "common/ReplaceFile.h"
 

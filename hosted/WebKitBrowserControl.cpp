@@ -13,8 +13,6 @@
 #include <utility>
 
 #include "hosted/AddressFixup.h"
-#include "hosted/PageRead.h"
-#include "hosted/PictureChannel.h"
 #include "hosted/ServedPage.h"
 
 namespace velmora {

@@ -3,7 +3,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/combobox.h>
-#include <gtkmm/container.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
@@ -23,7 +22,6 @@
 #include <array>
 #include <cstdio>
 #include <exception>
-#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
