@@ -482,10 +482,8 @@ void WebKitBrowserControl::StartPageRead(bool early) {
 }
 
 void WebKitBrowserControl::CancelPageRead() {
-  if (!pendingRead_) return;
-  g_cancellable_cancel(pendingRead_);
-  g_object_unref(pendingRead_);
-  pendingRead_ = nullptr;
+  if (pendingRead_) g_cancellable_cancel(pendingRead_);
+  g_clear_object(&pendingRead_);
 }
 
 void WebKitBrowserControl::FinishPageRead(const PageRead& read, PageReadAnswer snapshot,
