@@ -3,8 +3,6 @@
 #include <glibmm/utility.h>
 #include <webkit2/webkit2.h>
 
-#include <string_view>
-
 #include "hosted/PictureFacts.h"
 #include "hosted/ResourceBytes.h"
 
