@@ -240,14 +240,11 @@ void ReferenceResolver::UriUnref::operator()(GUri* uri) const noexcept {
 
 ReferenceResolver::ReferenceResolver(std::string_view baseUrl) {
   const std::string base(TrimControlsAndSpaces(baseUrl));
-  GUri* parsed = base.empty() ? nullptr : g_uri_parse(base.c_str(), kUriFlags, nullptr);
-  if (parsed == nullptr) return;
-  if (g_uri_get_host(parsed) == nullptr) {  // about:blank, data: and the like
-    g_uri_unref(parsed);
-    return;
-  }
-  base_.reset(parsed);
+  g_autoptr(GUri) parsed = base.empty() ? nullptr : g_uri_parse(base.c_str(), kUriFlags, nullptr);
+  // No host: about:blank, data: and the like.
+  if (parsed == nullptr || g_uri_get_host(parsed) == nullptr) return;
   baseScheme_ = AsciiLowerCopy(g_uri_get_scheme(parsed));
+  base_.reset(static_cast<GUri*>(g_steal_pointer(&parsed)));
   if (!IsOneOf(baseScheme_, kSpecialSchemes)) return;
   // Each prefix is what a one-letter reference resolves to, without that letter.
   for (const bool rewrite : {false, true}) {
@@ -305,16 +302,11 @@ std::optional<std::string> ReferenceResolver::ResolveParsed(std::string_view ref
 
   const bool special = absolute || IsOneOf(baseScheme_, kSpecialSchemes);
   const std::string prepared = PrepareReference(ref, special);
-  GUri* resolved = absolute
-                       ? g_uri_parse(prepared.c_str(), kUriFlags, nullptr)
-                       : g_uri_parse_relative(base_.get(), prepared.c_str(), kUriFlags, nullptr);
-  if (resolved == nullptr) {
-    // An absolute reference the parser refuses is still the address the page gives.
-    if (absolute) return prepared;
-    return std::nullopt;
-  }
-  std::string out = Serialise(resolved, rewriteHost);
-  g_uri_unref(resolved);
+  g_autoptr(GUri) resolved =
+      absolute ? g_uri_parse(prepared.c_str(), kUriFlags, nullptr)
+               : g_uri_parse_relative(base_.get(), prepared.c_str(), kUriFlags, nullptr);
+  // An absolute reference the parser refuses is still the address the page gives.
+  std::string out = resolved != nullptr ? Serialise(resolved, rewriteHost) : std::string();
   if (out.empty()) return absolute ? std::optional(prepared) : std::nullopt;
   return out;
 }

@@ -48,7 +48,7 @@ WebKitWebsiteDataManager* NewWebsiteDataManager(const std::optional<WebDataFolde
 }
 
 WebKitWebContext* NewWebContext(const std::optional<WebDataFolders>& keep) {
-  WebKitWebsiteDataManager* manager = NewWebsiteDataManager(keep);
+  g_autoptr(WebKitWebsiteDataManager) manager = NewWebsiteDataManager(keep);
   // Checked every 2 s, the web process gives back what it can (caches, old documents, decoded
   // pictures) once it holds a third of this limit, and more at a half, rather than growing with
   // every page the three panes show.
@@ -64,7 +64,6 @@ WebKitWebContext* NewWebContext(const std::optional<WebDataFolders>& keep) {
         webkit_website_data_manager_get_cookie_manager(manager),
         (keep->data / "cookies.sqlite").c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
-  g_object_unref(manager);
   return context;
 }
 
