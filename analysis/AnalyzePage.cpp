@@ -5,7 +5,6 @@
 #include "analysis/GalleryPage.h"
 #include "analysis/HtmlText.h"
 #include "analysis/ImageScanner.h"
-#include "analysis/PictureEntries.h"
 #include "analysis/SourceView.h"
 #include "analysis/UrlHelpers.h"
 

@@ -4,6 +4,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <array>
 
 #include "analysis/HtmlText.h"
@@ -16,19 +17,15 @@ namespace {
 using text::npos;
 
 // U+0009 TAB, U+000A LF, U+000C FF, U+000D CR, U+0020 SPACE: the blanks between attributes.
-constexpr bool IsTagBlank(char c) noexcept {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
+constexpr auto& IsTagBlank = text::IsAsciiBlank;
 
 // Elements whose content is text up to their own end tag, never markup.
 constexpr std::array<std::string_view, 8> kRawTextElements{
     "script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title"};
 
 bool IsRawTextElement(std::string_view name) noexcept {
-  for (std::string_view raw : kRawTextElements) {
-    if (name == raw) return true;
-  }
-  return false;
+  return std::find(kRawTextElements.begin(), kRawTextElements.end(), name) !=
+         kRawTextElements.end();
 }
 
 }  // namespace

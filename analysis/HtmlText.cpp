@@ -49,17 +49,8 @@ std::optional<std::size_t> DecodeNumeric(std::string_view s, std::string& out) {
   const std::size_t digitsStart = i;
   std::uint64_t cp = 0;
   for (; i < s.size(); ++i) {
-    const char c = s[i];
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (hex && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (hex && c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      break;
-    }
+    const int digit = hex ? g_ascii_xdigit_value(s[i]) : g_ascii_digit_value(s[i]);
+    if (digit < 0) break;
     if (cp <= 0x10FFFF) cp = cp * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
   }
   if (i == digitsStart) return std::nullopt;
@@ -159,10 +150,8 @@ bool IsWellFormedUtf8(std::string_view text) noexcept {
 std::string WellFormedUtf8(std::string_view text) {
   if (IsWellFormedUtf8(text)) return std::string(text);
   // Each invalid byte (and each NUL) becomes one U+FFFD; nothing else changes.
-  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string out(valid);
-  g_free(valid);
-  return out;
+  g_autofree gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  return valid;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 #include "analysis/CssUrls.h"
 #include "analysis/HtmlTags.h"
@@ -74,9 +73,8 @@ bool HoldsNoAddress(std::string_view value) {
   if (value.find("{{") != npos || value.find("}}") != npos || value.find("${") != npos) {
     return true;
   }
-  return std::any_of(kScriptEmptyValues.begin(), kScriptEmptyValues.end(), [&](std::string_view w) {
-    return value.size() == w.size() && text::StartsWithNoCase(value, w);
-  });
+  return std::any_of(kScriptEmptyValues.begin(), kScriptEmptyValues.end(),
+                     [&](std::string_view w) { return text::EqualNoCase(value, w); });
 }
 
 // A rel attribute (a list of tokens in any letter case) that names the page's icon.
@@ -89,9 +87,8 @@ bool IsIconRelation(const std::string* rel) {
     const std::string_view token = rest.substr(0, rest.find_first_of(" \t\n\r\f"));
     rest.remove_prefix(token.size());
     if (token.empty()) break;
-    if (std::any_of(kIconRelations.begin(), kIconRelations.end(), [&](std::string_view r) {
-          return token.size() == r.size() && text::StartsWithNoCase(token, r);
-        })) {
+    if (std::any_of(kIconRelations.begin(), kIconRelations.end(),
+                    [&](std::string_view r) { return text::EqualNoCase(token, r); })) {
       return true;
     }
   }
@@ -108,6 +105,26 @@ bool EmbedsPicture(const std::string* reference, const std::string* type) {
   return NamesImageFile(text::TrimAsciiBlanks(*reference));
 }
 
+// An address an <img> may show, resolved, with its size in a srcset.
+struct Candidate {
+  std::string url;
+  SrcsetCandidate size;
+};
+
+// The largest candidate: by width when one has a width, else by density; the first of equals.
+const Candidate* Largest(const std::vector<Candidate>& candidates) {
+  if (candidates.empty()) return nullptr;
+  const Candidate* best = &candidates.front();
+  for (const Candidate& c : candidates) {
+    if (c.size.width > 0 || best->size.width > 0) {
+      if (c.size.width > best->size.width) best = &c;
+    } else if (c.size.density > best->size.density) {
+      best = &c;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 std::string ImageFileName(std::string_view url) {
@@ -117,31 +134,6 @@ std::string ImageFileName(std::string_view url) {
   const std::string_view name = slash == npos ? url : url.substr(slash + 1);
   return name.find('.') == npos ? std::string() : std::string(name);
 }
-
-namespace {
-
-// The largest candidate: by width when one has a width, else by density; the first of equals.
-// `sizeOf` gives a candidate's SrcsetCandidate.
-template <typename Candidate, typename SizeOf>
-const Candidate* Largest(const std::vector<Candidate>& candidates, SizeOf sizeOf) {
-  const Candidate* best = nullptr;
-  for (const Candidate& c : candidates) {
-    if (best == nullptr) {
-      best = &c;
-      continue;
-    }
-    const SrcsetCandidate& size = sizeOf(c);
-    const SrcsetCandidate& bestSize = sizeOf(*best);
-    if (size.width > 0 || bestSize.width > 0) {
-      if (size.width > bestSize.width) best = &c;
-    } else if (size.density > bestSize.density) {
-      best = &c;
-    }
-  }
-  return best;
-}
-
-}  // namespace
 
 std::string_view KindName(ImageKind kind) noexcept {
   // A value outside the enumeration (a cast from a number) reads as a picture only loaded.
@@ -200,10 +192,6 @@ void ImageCensusBuilder::Add(const ImageElement& element) {
 
 // An <img>: the picture it shows at its full size, and the other URLs that name it.
 void ImageCensusBuilder::AddPicture(const ImageElement& element) {
-  struct Candidate {
-    std::string url;
-    SrcsetCandidate size;
-  };
   // A candidate that holds no address (a template, JSON) is no picture, lazy or not; <source>
   // elements bring their lazy loader's data-srcset here too.
   const auto addSrcset = [&](std::string_view srcset, std::vector<Candidate>& into) {
@@ -211,9 +199,6 @@ void ImageCensusBuilder::AddPicture(const ImageElement& element) {
       if (HoldsNoAddress(c.url)) continue;
       if (std::optional<std::string> url = Resolve(c.url)) into.push_back({std::move(*url), c});
     }
-  };
-  const auto largest = [](const std::vector<Candidate>& candidates) {
-    return Largest(candidates, [](const Candidate& c) -> const SrcsetCandidate& { return c.size; });
   };
 
   // What the lazy loader will put in place.
@@ -249,10 +234,10 @@ void ImageCensusBuilder::AddPicture(const ImageElement& element) {
   CensusImage image;
   const Candidate* best = nullptr;
   if (!lazy.empty()) {
-    best = largest(lazy);
+    best = Largest(lazy);
     image.kind = ImageKind::Lazy;
   } else if (!offered.empty()) {
-    best = largest(offered);
+    best = Largest(offered);
     image.kind = offered.size() > ownSrcset ? ImageKind::Picture : ImageKind::Srcset;
   }
   if (best != nullptr) {
@@ -309,12 +294,14 @@ void ImageCensusBuilder::AddSingle(const std::string* reference, ImageKind kind,
   } else if (reference != nullptr) {
     url = Resolve(*reference);
   }
-  if (!url || !IsLinkableUrl(*url) || (IsDataUrl(*url) && url->size() < kShortestInlinePicture)) {
-    return;
-  }
+  if (url && IsLinkableUrl(*url)) AddAt(std::move(*url), kind);
+}
+
+void ImageCensusBuilder::AddAt(std::string url, ImageKind kind) {
+  if (IsDataUrl(url) && url.size() < kShortestInlinePicture) return;
   CensusImage image;
-  image.name = ImageFileName(*url);
-  image.url = std::move(*url);
+  image.name = ImageFileName(url);
+  image.url = std::move(url);
   image.kind = kind;
   Add(std::move(image));
 }
@@ -323,13 +310,7 @@ void ImageCensusBuilder::AddSingle(const std::string* reference, ImageKind kind,
 // in a lazy loader's attribute.
 void ImageCensusBuilder::AddBackgrounds(const ImageElement& element) {
   const auto add = [&](const std::string& reference, ImageKind kind) {
-    const std::optional<std::string> url = Resolve(reference);
-    if (!url || (IsDataUrl(*url) && url->size() < kShortestInlinePicture)) return;
-    CensusImage image;
-    image.name = ImageFileName(*url);
-    image.url = *url;
-    image.kind = kind;
-    Add(std::move(image));
+    if (std::optional<std::string> url = Resolve(reference)) AddAt(std::move(*url), kind);
   };
   for (const std::string& url : CssUrls(element.computedBackground)) {
     add(url, ImageKind::Background);

@@ -116,6 +116,8 @@ class ImageCensusBuilder {
   void AddPicture(const ImageElement& element);
   void AddSingle(const std::string* reference, ImageKind kind, const ImageElement& element);
   void AddBackgrounds(const ImageElement& element);
+  // The picture at `url`, of `kind`, unless it is an inline spacer or blur.
+  void AddAt(std::string url, ImageKind kind);
 
   const ReferenceResolver& resolver_;
   std::vector<CensusImage> images_;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 
 #include "analysis/FlatSet.h"
 #include "analysis/PictureTypes.h"

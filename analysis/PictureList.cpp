@@ -54,21 +54,17 @@ void AddCensusItem(JsonBuilder* json, const CensusImage& image, const std::strin
 }
 
 std::string JsonText(JsonBuilder* json) {
-  JsonNode* root = json_builder_get_root(json);
-  JsonGenerator* generator = json_generator_new();
+  g_autoptr(JsonNode) root = json_builder_get_root(json);
+  g_autoptr(JsonGenerator) generator = json_generator_new();
   json_generator_set_pretty(generator, TRUE);
   json_generator_set_root(generator, root);
-  gchar* text = json_generator_to_data(generator, nullptr);
-  std::string out = text;
-  g_free(text);
-  g_object_unref(generator);
-  json_node_unref(root);
-  return out + "\n";
+  g_autofree gchar* text = json_generator_to_data(generator, nullptr);
+  return std::string(text) + "\n";
 }
 
 std::string PictureListJson(std::string_view pageUrl,
                             const std::vector<const CensusImage*>& pictures) {
-  JsonBuilder* json = json_builder_new();
+  g_autoptr(JsonBuilder) json = json_builder_new();
   json_builder_begin_object(json);
   AddString(json, "url", pageUrl);
   json_builder_set_member_name(json, "census");
@@ -76,9 +72,7 @@ std::string PictureListJson(std::string_view pageUrl,
   for (const CensusImage* picture : pictures) AddCensusItem(json, *picture);
   json_builder_end_array(json);
   json_builder_end_object(json);
-  std::string text = JsonText(json);
-  g_object_unref(json);
-  return text;
+  return JsonText(json);
 }
 
 std::string PictureListCsv(const std::vector<const CensusImage*>& pictures) {

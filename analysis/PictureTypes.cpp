@@ -3,7 +3,6 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <array>
 
 #include "analysis/TextSearch.h"
 #include "common/KeptFiles.h"
@@ -191,11 +190,9 @@ std::string WithExtensionOfType(std::string name, std::string_view contentType) 
 }
 
 std::string ContentHash(std::string_view bytes) {
-  gchar* hex = g_compute_checksum_for_data(
+  g_autofree gchar* hex = g_compute_checksum_for_data(
       G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string out = hex;
-  g_free(hex);
-  return out;
+  return hex;
 }
 
 }  // namespace velmora

@@ -379,10 +379,6 @@ class ViewWriter {
   std::size_t pieceBytes_ = 0;    // the page's bytes written in the open piece
 };
 
-}  // namespace
-
-namespace {
-
 // The view of a text that is valid UTF-8 without NUL.
 void WriteWellFormedPage(std::string_view text, const ListPairs& lists,
                          const std::vector<CensusImage>& census, const SourceViewOptions& options,

@@ -37,6 +37,7 @@ struct SourceViewOptions {
   bool colours = false;
 
   bool IsSourceHtm() const noexcept { return wrap && !lineNumbers && !colours; }
+  bool operator==(const SourceViewOptions&) const = default;
 };
 
 // The generated view of a text (valid UTF-8 without NUL is shown as it is; any other byte and

@@ -1,5 +1,6 @@
 #include "analysis/TextSearch.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace velmora::text {
@@ -84,19 +85,13 @@ std::string ReplaceAllNoCase(std::string_view s, std::string_view needle,
 }
 
 std::string RemoveChar(std::string_view s, char c) {
-  std::string out;
-  out.reserve(s.size());
-  for (char ch : s) {
-    if (ch != c) out.push_back(ch);
-  }
+  std::string out(s);
+  std::erase(out, c);
   return out;
 }
 
 std::size_t FindLineBreak(std::string_view s, std::size_t from) noexcept {
-  for (std::size_t i = from; i < s.size(); ++i) {
-    if (s[i] == '\r' || s[i] == '\n') return i;
-  }
-  return s.size();
+  return std::min(s.find_first_of("\r\n", from), s.size());
 }
 
 std::size_t LineBreakLength(std::string_view s, std::size_t pos) noexcept {

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include <array>
+#include <algorithm>
 
 #include "analysis/TextSearch.h"
 
@@ -28,10 +28,7 @@ constexpr GUriFlags kUriFlags =
 
 template <std::size_t N>
 bool IsOneOf(std::string_view lowerScheme, const std::array<std::string_view, N>& schemes) {
-  for (std::string_view s : schemes) {
-    if (s == lowerScheme) return true;
-  }
-  return false;
+  return std::find(schemes.begin(), schemes.end(), lowerScheme) != schemes.end();
 }
 
 // The scheme of a URL in lower case, or empty when it has none.
@@ -159,12 +156,11 @@ std::string Serialise(GUri* uri, bool rewriteHost) {
     // With a host, a path is empty or starts at "/"; http and the like always have one.
     if (path.empty() ? IsOneOf(scheme, kSpecialSchemes) : path.front() != '/') path.insert(0, "/");
   }
-  gchar* joined = g_uri_join(G_URI_FLAGS_ENCODED, scheme.c_str(), g_uri_get_userinfo(uri),
-                             host != nullptr ? hostText.c_str() : nullptr, port, path.c_str(),
-                             g_uri_get_query(uri), g_uri_get_fragment(uri));
-  std::string out = joined != nullptr ? joined : "";
-  g_free(joined);
-  return out;
+  g_autofree gchar* joined =
+      g_uri_join(G_URI_FLAGS_ENCODED, scheme.c_str(), g_uri_get_userinfo(uri),
+                 host != nullptr ? hostText.c_str() : nullptr, port, path.c_str(),
+                 g_uri_get_query(uri), g_uri_get_fragment(uri));
+  return joined != nullptr ? joined : "";
 }
 
 }  // namespace
@@ -231,14 +227,11 @@ bool IsPlainRelativeReference(std::string_view reference) noexcept {
 }
 
 std::string UrlHost(std::string_view url) {
-  GUri* uri =
+  g_autoptr(GUri) uri =
       g_uri_parse(std::string(url).c_str(),
                   static_cast<GUriFlags>(G_URI_FLAGS_PARSE_RELAXED | G_URI_FLAGS_ENCODED), nullptr);
-  if (uri == nullptr) return {};
-  const char* host = g_uri_get_host(uri);
-  std::string out = AsciiLowerCopy(host != nullptr ? host : "");
-  g_uri_unref(uri);
-  return out;
+  const char* host = uri != nullptr ? g_uri_get_host(uri) : nullptr;
+  return AsciiLowerCopy(host != nullptr ? host : "");
 }
 
 void ReferenceResolver::UriUnref::operator()(GUri* uri) const noexcept {
@@ -247,14 +240,11 @@ void ReferenceResolver::UriUnref::operator()(GUri* uri) const noexcept {
 
 ReferenceResolver::ReferenceResolver(std::string_view baseUrl) {
   const std::string base(TrimControlsAndSpaces(baseUrl));
-  GUri* parsed = base.empty() ? nullptr : g_uri_parse(base.c_str(), kUriFlags, nullptr);
-  if (parsed == nullptr) return;
-  if (g_uri_get_host(parsed) == nullptr) {  // about:blank, data: and the like
-    g_uri_unref(parsed);
-    return;
-  }
-  base_.reset(parsed);
+  g_autoptr(GUri) parsed = base.empty() ? nullptr : g_uri_parse(base.c_str(), kUriFlags, nullptr);
+  // No host: about:blank, data: and the like.
+  if (parsed == nullptr || g_uri_get_host(parsed) == nullptr) return;
   baseScheme_ = AsciiLowerCopy(g_uri_get_scheme(parsed));
+  base_.reset(static_cast<GUri*>(g_steal_pointer(&parsed)));
   if (!IsOneOf(baseScheme_, kSpecialSchemes)) return;
   // Each prefix is what a one-letter reference resolves to, without that letter.
   for (const bool rewrite : {false, true}) {
@@ -312,16 +302,11 @@ std::optional<std::string> ReferenceResolver::ResolveParsed(std::string_view ref
 
   const bool special = absolute || IsOneOf(baseScheme_, kSpecialSchemes);
   const std::string prepared = PrepareReference(ref, special);
-  GUri* resolved = absolute
-                       ? g_uri_parse(prepared.c_str(), kUriFlags, nullptr)
-                       : g_uri_parse_relative(base_.get(), prepared.c_str(), kUriFlags, nullptr);
-  if (resolved == nullptr) {
-    // An absolute reference the parser refuses is still the address the page gives.
-    if (absolute) return prepared;
-    return std::nullopt;
-  }
-  std::string out = Serialise(resolved, rewriteHost);
-  g_uri_unref(resolved);
+  g_autoptr(GUri) resolved =
+      absolute ? g_uri_parse(prepared.c_str(), kUriFlags, nullptr)
+               : g_uri_parse_relative(base_.get(), prepared.c_str(), kUriFlags, nullptr);
+  // An absolute reference the parser refuses is still the address the page gives.
+  std::string out = resolved != nullptr ? Serialise(resolved, rewriteHost) : std::string();
   if (out.empty()) return absolute ? std::optional(prepared) : std::nullopt;
   return out;
 }

@@ -9,7 +9,6 @@
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <string>
 
 #include "common/ReplaceFile.h"
 
@@ -30,12 +29,7 @@ WorkFiles WorkFiles::InMemory(std::filesystem::path folder) {
 std::error_code WorkFiles::Replace(std::string_view fileName, std::string content) const {
   if (!memory_) return ReplaceFile(PathOf(fileName), content);
   const std::lock_guard lock(memory_->mutex);
-  const auto it = memory_->files.find(fileName);
-  if (it != memory_->files.end()) {
-    it->second = std::move(content);
-  } else {
-    memory_->files.emplace(std::string(fileName), std::move(content));
-  }
+  memory_->files.insert_or_assign(std::string(fileName), std::move(content));
   return {};
 }
 

@@ -2,7 +2,6 @@
 
 #include <glib.h>
 
-#include <cerrno>
 #include <string>
 #include <utility>
 

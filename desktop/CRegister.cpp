@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,12 +42,6 @@ class FileDescriptor {
 constexpr char kValuePrefix = '=';
 // Prefix of a key's folder while it is being deleted.
 constexpr std::string_view kGonePrefix = "%gone.";
-
-// The value of an environment variable, or empty when it is unset.
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
 
 // Writes `c` as "%XX".
 void AppendEscaped(std::string& out, unsigned char c) {
@@ -215,7 +208,7 @@ std::string_view HiveName(Hive hive) {
 }
 
 std::filesystem::path RegistryRoot(Hive hive) {
-  if (const std::string root = Environment(kRegistryRootVariable); !root.empty()) {
+  if (const char* root = std::getenv(kRegistryRootVariable); root != nullptr && *root != '\0') {
     return std::filesystem::path(root) / HiveName(hive);
   }
   if (hive == Hive::LocalMachine) {

@@ -8,7 +8,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -33,23 +32,6 @@ fs::path Normalized(const fs::path& path) {
   return p;
 }
 
-}  // namespace
-
-bool IsRefusedSandboxFolder(const fs::path& folder, const fs::path& home) {
-  if (folder.empty() || !folder.is_absolute()) return true;
-  const fs::path p = Normalized(folder);
-  if (p == p.root_path()) return true;
-  // The first part after the root decides for the system folders: "/proc/1" is refused too.
-  const fs::path first = *std::next(p.begin());
-  for (std::string_view system : kSystemFolders) {
-    if (first == system) return true;
-  }
-  if (p == "/home") return true;
-  return !home.empty() && home.is_absolute() && p == Normalized(home);
-}
-
-namespace {
-
 constexpr unsigned kWebProcessMemoryLimitMiB = 400;
 
 // The sites' data: kept in the folders given (a user who logs in stays logged in), or for this
@@ -66,7 +48,7 @@ WebKitWebsiteDataManager* NewWebsiteDataManager(const std::optional<WebDataFolde
 }
 
 WebKitWebContext* NewWebContext(const std::optional<WebDataFolders>& keep) {
-  WebKitWebsiteDataManager* manager = NewWebsiteDataManager(keep);
+  g_autoptr(WebKitWebsiteDataManager) manager = NewWebsiteDataManager(keep);
   // Checked every 2 s, the web process gives back what it can (caches, old documents, decoded
   // pictures) once it holds a third of this limit, and more at a half, rather than growing with
   // every page the three panes show.
@@ -82,11 +64,23 @@ WebKitWebContext* NewWebContext(const std::optional<WebDataFolders>& keep) {
         webkit_website_data_manager_get_cookie_manager(manager),
         (keep->data / "cookies.sqlite").c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
-  g_object_unref(manager);
   return context;
 }
 
 }  // namespace
+
+bool IsRefusedSandboxFolder(const fs::path& folder, const fs::path& home) {
+  if (folder.empty() || !folder.is_absolute()) return true;
+  const fs::path p = Normalized(folder);
+  if (p == p.root_path()) return true;
+  // The first part after the root decides for the system folders: "/proc/1" is refused too.
+  const fs::path first = *std::next(p.begin());
+  for (std::string_view system : kSystemFolders) {
+    if (first == system) return true;
+  }
+  if (p == "/home") return true;
+  return !home.empty() && home.is_absolute() && p == Normalized(home);
+}
 
 BrowserEngine::BrowserEngine(const fs::path& workFolder, const fs::path& assetsFolder,
                              const std::optional<WebDataFolders>& keep)
@@ -126,12 +120,11 @@ WebKitWebView* BrowserEngine::NewView(WebKitWebView* relatedTo, bool pageScripts
   WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_ref_sink(widget));
 
   if (!pageScripts) {
-    WebKitSettings* own = webkit_settings_new();
+    g_autoptr(WebKitSettings) own = webkit_settings_new();
     // The program's own pages are written again for every page: an old one kept for going back
     // would only hold its pictures in memory.
     webkit_settings_set_enable_page_cache(own, FALSE);
     webkit_web_view_set_settings(view, own);
-    g_object_unref(own);
   }
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   // Pages without a charset declaration (the generated panes among them) are read as UTF-8.

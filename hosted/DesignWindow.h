@@ -23,7 +23,7 @@ struct ButtonDesign {
   const char* caption;
   const char* tooltip;
   const char* icon;
-  TwipRect place;
+  float left, top, width, height;  // its place in twips
   bool pictureAbove = false;
 };
 
@@ -43,7 +43,7 @@ class DesignWindow : public Gtk::Window {
     for (const ButtonDesign<Window>& design : designs) {
       MakeButton(window.*design.button, design.caption, design.tooltip, design.icon,
                  design.pictureAbove);
-      place(window.*design.button, design.place);
+      place(window.*design.button, {design.left, design.top, design.width, design.height});
     }
   }
   // Lets the text box be as low as its design (a 315-twip address row) instead of the theme's

@@ -3,6 +3,7 @@
 #include "hosted/DownloadJob.h"
 
 #include <glib/gstdio.h>
+#include <glibmm/utility.h>
 #include <libsoup/soup.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -19,9 +20,8 @@ namespace velmora {
 
 namespace {
 
-std::string Text(const char* text) {
-  return text ? text : "";
-}
+// A text the engine hands over, "" for none.
+constexpr auto& Text = Glib::convert_const_gchar_ptr_to_stdstring;
 
 // The bytes a complete answer holds, as its server announced them; 0 when unknown (none given, or
 // the body is encoded, so the announced size is not the size of the file).
@@ -32,11 +32,6 @@ guint64 AnnouncedSize(WebKitURIResponse* response) {
       headers ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
   if (encoding != nullptr && g_ascii_strcasecmp(encoding, "identity") != 0) return 0;
   return webkit_uri_response_get_content_length(response);
-}
-
-// The name the server gave in Content-Disposition, "" when none.
-std::string DispositionName(WebKitURIResponse* response) {
-  return response ? Text(webkit_uri_response_get_suggested_filename(response)) : "";
 }
 
 struct Job {
@@ -87,10 +82,9 @@ struct Job {
       Fail("cannot write in " + folder.string() + ": " + made.message());
       return;
     }
-    gchar* uri = g_filename_to_uri(temporary.c_str(), nullptr, nullptr);
+    g_autofree gchar* uri = g_filename_to_uri(temporary.c_str(), nullptr, nullptr);
     webkit_download_set_allow_overwrite(download, TRUE);
     webkit_download_set_destination(download, uri);
-    g_free(uri);
     Report({});
   }
 
@@ -120,7 +114,8 @@ struct Job {
     const std::string uri =
         response ? Text(webkit_uri_response_get_uri(response))
                  : Text(webkit_uri_request_get_uri(webkit_download_get_request(download)));
-    std::string named = DispositionName(response);
+    // The name the server gave in Content-Disposition, else the URL's.
+    std::string named = response ? Text(webkit_uri_response_get_suggested_filename(response)) : "";
     if (named.empty()) named = FileNameOfUri(uri);
     job.name = WithExtensionFor(SafeFileName(named, job.plan.fallbackName),
                                 response ? Text(webkit_uri_response_get_mime_type(response)) : "");

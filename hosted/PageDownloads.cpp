@@ -1,5 +1,6 @@
 #include "hosted/PageDownloads.h"
 
+#include <glibmm/utility.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
@@ -8,14 +9,14 @@
 #include "analysis/PictureTypes.h"
 #include "common/KeptFiles.h"
 #include "common/ReplaceFile.h"
+#include "hosted/PictureFacts.h"
 
 namespace velmora {
 
 namespace {
 
-std::string Text(const gchar* text) {
-  return text ? text : "";
-}
+// A text the engine hands over, "" for none.
+constexpr auto& Text = Glib::convert_const_gchar_ptr_to_stdstring;
 
 // Marks a download that its starter follows itself.
 constexpr const char* kFollowedMark = "velmora-followed";
@@ -52,12 +53,6 @@ std::string HeldPictureName(const std::string& uri, const std::string& type) {
   return WithExtensionOfType(SafeFileName(FileNameOfUri(uri), "image"), type);
 }
 
-std::string_view View(GBytes* bytes) {
-  gsize length = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &length));
-  return {data, length};
-}
-
 }  // namespace
 
 PageDownloads::PageDownloads(WebKitWebView* view, BrowserEngine& engine,
@@ -79,13 +74,11 @@ bool PageDownloads::SavedInstead(WebKitResponsePolicyDecision* response) {
   if (!webkit_response_policy_decision_is_mime_type_supported(response)) return true;
   SoupMessageHeaders* headers =
       webkit_uri_response_get_http_headers(webkit_response_policy_decision_get_response(response));
-  char* disposition = nullptr;
+  g_autofree char* disposition = nullptr;
   if (!headers || !soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) {
     return false;
   }
-  const bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
-  g_free(disposition);
-  return attachment;
+  return g_ascii_strcasecmp(disposition, "attachment") == 0;
 }
 
 void PageDownloads::Adopt(WebKitDownload* download) {
@@ -168,7 +161,7 @@ void PageDownloads::SaveHeldPictureAs(const std::string& uri) {
                        const auto still = owner.lock();
                        if (!still || !file) return;
                        const std::string name = file->filename().string();
-                       const std::error_code failed = ReplaceFile(*file, View(held.get()));
+                       const std::error_code failed = ReplaceFile(*file, ViewOf(held.get()));
                        (*still)->status_(failed ? "Could not save " + name + ": " + failed.message()
                                                 : "Saved " + name + " in " +
                                                       file->parent_path().filename().string());
@@ -194,7 +187,7 @@ std::function<void()> PageDownloads::SaveImage(
       } else {
         std::error_code error;
         std::filesystem::path kept =
-            KeepBytes(View(bytes), folder, HeldPictureName(uri, type), error);
+            KeepBytes(ViewOf(bytes), folder, HeldPictureName(uri, type), error);
         done(BrowserControl::SavedFile{std::move(kept), error ? error.message() : std::string()});
       }
     });

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "analysis/PictureTypes.h"
+#include "analysis/TextSearch.h"
 
 namespace velmora {
 
@@ -18,18 +19,12 @@ constexpr gsize kSniffBytes = 4096;
 // The header is fed to the size reader in pieces this big until it tells the size.
 constexpr gsize kHeaderPiece = 64 * 1024;
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = g_ascii_tolower(c);
-  return out;
-}
-
 // "image/PNG; charset=x" as "image/png".
 std::string BareType(std::string_view type) {
   type = type.substr(0, type.find(';'));
   while (!type.empty() && g_ascii_isspace(type.back())) type.remove_suffix(1);
   while (!type.empty() && g_ascii_isspace(type.front())) type.remove_prefix(1);
-  return Lower(type);
+  return text::AsciiLowerCopy(type);
 }
 
 // A type that says nothing about the bytes: they may well be a picture.
@@ -73,7 +68,7 @@ void on_loader_size_prepared(GdkPixbufLoader* loader, gint width, gint height, g
 // The pixel size the header gives; 0 x 0 when no reader of the type can read it.
 StoredSize StoredSizeOf(std::string_view data, const std::string& type) {
   StoredSize size;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_mime_type(type.c_str(), nullptr);
+  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_mime_type(type.c_str(), nullptr);
   if (loader == nullptr) loader = gdk_pixbuf_loader_new();
   g_signal_connect(loader, "size-prepared", G_CALLBACK(on_loader_size_prepared), &size);
   for (gsize at = 0; at < data.size() && size.width == 0; at += kHeaderPiece) {
@@ -87,7 +82,6 @@ StoredSize StoredSizeOf(std::string_view data, const std::string& type) {
   // picture it was told not to make.
   gdk_pixbuf_loader_close(loader, nullptr);
   g_signal_handlers_disconnect_by_data(loader, &size);
-  g_object_unref(loader);
   if (size.width == 0 || size.height == 0) return {};
   return size;
 }
@@ -102,7 +96,7 @@ int OrientationOf(std::string_view data) {
   }();
   if (!ready) return 1;
   int orientation = 1;
-  GExiv2Metadata* metadata = gexiv2_metadata_new();
+  g_autoptr(GExiv2Metadata) metadata = gexiv2_metadata_new();
   try {
     if (gexiv2_metadata_open_buf(metadata, reinterpret_cast<const guint8*>(data.data()),
                                  static_cast<glong>(data.size()), nullptr)) {
@@ -114,7 +108,6 @@ int OrientationOf(std::string_view data) {
   } catch (...) {
     // Metadata the reader chokes on turns nothing.
   }
-  g_object_unref(metadata);
   return orientation;
 }
 

@@ -1,10 +1,10 @@
 #include "hosted/PictureRecord.h"
 
+#include <glibmm/utility.h>
 #include <webkit2/webkit2.h>
 
-#include <string_view>
-
 #include "hosted/PictureFacts.h"
+#include "hosted/ResourceBytes.h"
 
 namespace velmora {
 
@@ -14,17 +14,8 @@ namespace {
 // thousand pictures does not ask the web process for all their bytes at once.
 constexpr std::size_t kReadsAtOnce = 4;
 
-std::string Text(const gchar* text) {
-  return text ? text : "";
-}
-
-// What an answer of the engine belongs to.
-struct DataRead {
-  std::weak_ptr<PictureRecord*> owner;
-  std::uint64_t page;
-  std::string requestUrl;
-  std::string responseType;
-};
+// A text the engine hands over, "" for none.
+constexpr auto& Text = Glib::convert_const_gchar_ptr_to_stdstring;
 
 }  // namespace
 
@@ -36,36 +27,6 @@ struct PictureRecord::Followed {
     auto* record = static_cast<PictureRecord*>(data);
     g_signal_handlers_disconnect_by_data(resource, record);
     if (record->followed_.erase(resource) != 0) g_object_unref(resource);
-  }
-  static void on_resource_data(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<DataRead> read(static_cast<DataRead*>(data));
-    auto* resource = WEBKIT_WEB_RESOURCE(source);
-    gsize length = 0;
-    guchar* received = webkit_web_resource_get_data_finish(resource, result, &length, nullptr);
-    // The bytes are read where the engine put them, and freed with them.
-    g_autoptr(GBytes) bytes = received ? g_bytes_new_take(received, length) : nullptr;
-    const std::shared_ptr<PictureRecord*> owner = read->owner.lock();
-    if (!owner || (*owner)->page_ != read->page) {
-      g_object_unref(resource);
-      return;
-    }
-    PictureRecord& record = **owner;
-    --record.reading_;
-    PictureFacts facts = ReadPictureFacts(bytes, read->responseType);
-    if (facts.type.empty()) {
-      g_object_unref(resource);
-    } else {
-      LoadedPicture picture;
-      picture.url = Text(webkit_web_resource_get_uri(resource));
-      if (read->requestUrl != picture.url) picture.requestUrl = read->requestUrl;
-      picture.mimeType = std::move(facts.type);
-      picture.bytes = length;
-      picture.contentHash = std::move(facts.contentHash);
-      picture.width = facts.width;
-      picture.height = facts.height;
-      record.Keep(resource, std::move(picture));
-    }
-    record.StartNextRead();
   }
 };
 
@@ -138,10 +99,35 @@ void PictureRecord::StartNextRead() {
     Waiting next = std::move(waiting_.front());
     waiting_.erase(waiting_.begin());
     ++reading_;
-    webkit_web_resource_get_data(
-        next.resource, nullptr, Followed::on_resource_data,
-        new DataRead{self_, page_, std::move(next.requestUrl), std::move(next.responseType)});
+    ReadResourceBytes(next.resource, [owner = std::weak_ptr<PictureRecord*>(self_), page = page_,
+                                      next](GBytes* bytes, const GError*) {
+      const std::shared_ptr<PictureRecord*> record = owner.lock();
+      if (!record || (*record)->page_ != page) {
+        g_object_unref(next.resource);
+        return;
+      }
+      (*record)->Read(next, bytes);
+    });
   }
+}
+
+void PictureRecord::Read(const Waiting& read, GBytes* bytes) {
+  --reading_;
+  PictureFacts facts = ReadPictureFacts(bytes, read.responseType);
+  if (facts.type.empty()) {
+    g_object_unref(read.resource);
+  } else {
+    LoadedPicture picture;
+    picture.url = Text(webkit_web_resource_get_uri(read.resource));
+    if (read.requestUrl != picture.url) picture.requestUrl = read.requestUrl;
+    picture.mimeType = std::move(facts.type);
+    picture.bytes = ViewOf(bytes).size();
+    picture.contentHash = std::move(facts.contentHash);
+    picture.width = facts.width;
+    picture.height = facts.height;
+    Keep(read.resource, std::move(picture));
+  }
+  StartNextRead();
 }
 
 void PictureRecord::Keep(WebKitWebResource* resource, LoadedPicture picture) {
@@ -252,35 +238,16 @@ void PictureRecord::Bytes(const std::string& url, BytesDone done) {
     done(nullptr, "", "the page has not loaded it");
     return;
   }
-  struct Asked {
-    std::weak_ptr<PictureRecord*> owner;
-    std::string mimeType;
-    BytesDone done;
-  };
-  webkit_web_resource_get_data(
-      entry->resource, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
-        gsize length = 0;
-        GError* error = nullptr;
-        guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result,
-                                                            &length, &error);
-        if (asked->owner.expired()) {
-          g_free(bytes);
-          g_clear_error(&error);
-          return;
-        }
-        if (!bytes) {
-          const std::string why = error ? error->message : "the engine no longer holds it";
-          g_clear_error(&error);
-          asked->done(nullptr, asked->mimeType, why);
-          return;
-        }
-        GBytes* held = g_bytes_new_take(bytes, length);
-        asked->done(held, asked->mimeType, "");
-        g_bytes_unref(held);
-      },
-      new Asked{self_, entry->picture.mimeType, std::move(done)});
+  const std::string mimeType = entry->picture.mimeType;
+  ReadResourceBytes(entry->resource, [owner = std::weak_ptr<PictureRecord*>(self_), mimeType,
+                                      done = std::move(done)](GBytes* bytes, const GError* error) {
+    if (owner.expired()) return;
+    if (bytes == nullptr) {
+      done(nullptr, mimeType, error != nullptr ? error->message : "the engine no longer holds it");
+    } else {
+      done(bytes, mimeType, "");
+    }
+  });
 }
 
 }  // namespace velmora

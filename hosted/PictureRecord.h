@@ -56,8 +56,6 @@ class PictureRecord {
   // About how much memory the record itself takes (its entries, texts and indexes; not the
   // engine's resources it holds references to, nor their bytes, which stay the engine's).
   std::size_t OwnBytes() const;
-  // The pictures of this page that were not kept: the record was full.
-  std::size_t Dropped() const noexcept { return dropped_; }
   // Whether the record holds the picture at `url` (its final URL or the one first asked for),
   // loaded by the page or adopted.
   bool Holds(const std::string& url) const;
@@ -88,12 +86,20 @@ class PictureRecord {
     std::string frame;
   };
   struct Followed;
+  // A resource waiting for its bytes to be looked at.
+  struct Waiting {
+    WebKitWebResource* resource;
+    std::string requestUrl;
+    std::string responseType;
+  };
 
   void Finished(WebKitWebResource* resource);
   void Examine(WebKitWebResource* resource, const std::string& requestUrl,
                const std::string& responseType);
   void Keep(WebKitWebResource* resource, LoadedPicture picture);
   void StartNextRead();
+  // Looks at the bytes of a resource that waited for them (null: the engine holds none).
+  void Read(const Waiting& read, GBytes* bytes);
   ImageKind KindOf(const LoadedPicture& picture, std::string* frame) const;
   const Entry* Find(const std::string& url) const;
 
@@ -106,13 +112,8 @@ class PictureRecord {
     std::string mimeType;
   };
   std::unordered_map<std::string, Adopted> adopted_;
-  // Resources being followed, and those waiting for their bytes to be looked at.
+  // Resources being followed, and those waiting for their bytes.
   std::unordered_map<WebKitWebResource*, std::string> followed_;
-  struct Waiting {
-    WebKitWebResource* resource;
-    std::string requestUrl;
-    std::string responseType;
-  };
   std::vector<Waiting> waiting_;
   std::size_t reading_ = 0;
   std::size_t dropped_ = 0;

@@ -31,10 +31,7 @@ int StillLoadingWatch::on_timeout(void* data) {
   self.timer_ = 0;
   if (self.loading_()) {
     self.readWanted_ = true;
-    if (self.parsed_) {
-      self.readWanted_ = false;
-      self.readEarly_();
-    }
+    if (self.parsed_) self.Parsed();
   }
   return G_SOURCE_REMOVE;
 }

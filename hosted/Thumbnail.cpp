@@ -53,7 +53,8 @@ GdkPixbuf* Decode(GBytes* bytes, int side) {
   }
   if (DecodedPixels(facts, fittedWidth, fittedHeight) > kMaxDecodedPixels) return nullptr;
 
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_mime_type(facts.type.c_str(), nullptr);
+  g_autoptr(GdkPixbufLoader) loader =
+      gdk_pixbuf_loader_new_with_mime_type(facts.type.c_str(), nullptr);
   if (loader == nullptr) loader = gdk_pixbuf_loader_new();
   // Asked before the header is read, the loader decodes at that size where its format can.
   if (fittedWidth != width || fittedHeight != height) {
@@ -75,7 +76,6 @@ GdkPixbuf* Decode(GBytes* bytes, int side) {
     gdk_pixbuf_set_option(decoded, "orientation", std::to_string(facts.orientation).c_str());
     thumbnail = gdk_pixbuf_apply_embedded_orientation(decoded);
   }
-  g_object_unref(loader);
   return thumbnail;
 }
 
@@ -114,11 +114,10 @@ Glib::RefPtr<Gdk::Pixbuf> MakeThumbnail(const Glib::RefPtr<Glib::Bytes>& bytes, 
 std::function<void()> MakeThumbnailLater(Glib::RefPtr<Glib::Bytes> bytes, int side,
                                          std::function<void(Glib::RefPtr<Gdk::Pixbuf>)> done) {
   auto cancelled = std::make_shared<bool>(false);
-  GTask* task = g_task_new(nullptr, nullptr, Decoded, nullptr);
+  g_autoptr(GTask) task = g_task_new(nullptr, nullptr, Decoded, nullptr);
   g_task_set_task_data(task, new Later{std::move(bytes), side, std::move(done), cancelled},
                        [](gpointer data) { delete static_cast<Later*>(data); });
   g_task_run_in_thread(task, DecodeInThread);
-  g_object_unref(task);
   return [cancelled] { *cancelled = true; };
 }
 

@@ -3,6 +3,7 @@
 #include "hosted/WebKitBrowserControl.h"
 
 #include <glibmm/main.h>
+#include <glibmm/utility.h>
 #include <gtkmm/main.h>
 #include <gtkmm/widget.h>
 #include <webkit2/webkit2.h>
@@ -12,8 +13,6 @@
 #include <utility>
 
 #include "hosted/AddressFixup.h"
-#include "hosted/PageRead.h"
-#include "hosted/PictureChannel.h"
 #include "hosted/ServedPage.h"
 
 namespace velmora {
@@ -31,15 +30,11 @@ constexpr const char* kStillLoadingText =
 // The channel by which the frames of a page report what they load (picture-origins.js).
 constexpr const char* kPictureChannel = "velmoraPictures";
 
-std::string Text(const gchar* text) {
-  return text ? text : "";
-}
+// A text the engine hands over, "" for none.
+constexpr auto& Text = Glib::convert_const_gchar_ptr_to_stdstring;
 
-std::string TakeString(gchar* text) {
-  std::string out = text ? text : "";
-  g_free(text);
-  return out;
-}
+// A text of the engine's that is ours to free, "" for none.
+constexpr auto& TakeString = Glib::convert_return_gchar_ptr_to_stdstring;
 
 std::string TerminationText(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
@@ -294,8 +289,8 @@ struct WebKitBrowserControl::Handlers {
   // control may not.
   static void on_view_page_read(GObject* view, GAsyncResult* result, gpointer data) {
     std::unique_ptr<PageRead> read(static_cast<PageRead*>(data));
-    GError* error = nullptr;
-    JSCValue* value =
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(JSCValue) value =
         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
     std::optional<PageReadAnswer> answer;
     if (value && jsc_value_is_string(value))
@@ -304,12 +299,8 @@ struct WebKitBrowserControl::Handlers {
                                 : error ? error->message
                                 : value ? "the page's answer could not be read"
                                         : "the page gave no answer";
-    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    if (value) g_object_unref(value);
-    if (error) g_error_free(error);
-
     const std::shared_ptr<WebKitBrowserControl*> owner = read->owner.lock();
-    if (!owner || cancelled) return;
+    if (!owner || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
     (*owner)->FinishPageRead(*read, answer ? std::move(*answer) : PageReadAnswer(), failure);
   }
 };
@@ -495,10 +486,8 @@ void WebKitBrowserControl::StartPageRead(bool early) {
 }
 
 void WebKitBrowserControl::CancelPageRead() {
-  if (!pendingRead_) return;
-  g_cancellable_cancel(pendingRead_);
-  g_object_unref(pendingRead_);
-  pendingRead_ = nullptr;
+  if (pendingRead_) g_cancellable_cancel(pendingRead_);
+  g_clear_object(&pendingRead_);
 }
 
 void WebKitBrowserControl::FinishPageRead(const PageRead& read, PageReadAnswer snapshot,

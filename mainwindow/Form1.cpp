@@ -357,11 +357,10 @@ void Form1::TabStrip1_Click() {
 }
 
 int Form1::ActivePane() const {
-  int active = -1;
-  for (int i = 0; i < 3; ++i) {
-    if (panes_[static_cast<std::size_t>(i)]->Visible()) active = i;
+  for (int i = 2; i >= 0; --i) {
+    if (panes_[static_cast<std::size_t>(i)]->Visible()) return i;
   }
-  return active;
+  return -1;
 }
 
 // ---- Commands ------------------------------------------------------------------------------

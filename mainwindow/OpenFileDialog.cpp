@@ -6,39 +6,39 @@
 
 namespace velmora {
 
-std::optional<std::string> GtkOpenFileDialog::ShowOpen(Gtk::Window& parent) {
-  Gtk::FileChooserDialog dialog(parent, "Open", Gtk::FILE_CHOOSER_ACTION_OPEN);
+namespace {
+
+// Runs the dialog with Cancel and `accept` buttons; the file chosen, or nothing.
+std::optional<std::string> Run(Gtk::FileChooserDialog& dialog, const char* accept) {
   dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
-  dialog.add_button("_Open", Gtk::RESPONSE_ACCEPT);
+  dialog.add_button(accept, Gtk::RESPONSE_ACCEPT);
   dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
-  if (!FileName.empty()) dialog.set_filename(FileName);
   if (dialog.run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
   const std::string chosen = dialog.get_filename();
   if (chosen.empty()) return std::nullopt;
-  FileName = chosen;
   return chosen;
 }
-
-namespace {
 
 // A save dialog over `parent` that proposes `proposed`; the path chosen, or nothing.
 std::optional<std::filesystem::path> AskWhereToSave(Gtk::Window& parent, const std::string& title,
                                                     const std::filesystem::path& proposed,
                                                     bool confirmReplace) {
   Gtk::FileChooserDialog dialog(parent, title, Gtk::FILE_CHOOSER_ACTION_SAVE);
-  dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
-  dialog.add_button("_Save", Gtk::RESPONSE_ACCEPT);
-  dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
   dialog.set_do_overwrite_confirmation(confirmReplace);
   if (proposed.has_parent_path()) dialog.set_current_folder(proposed.parent_path().string());
   dialog.set_current_name(proposed.filename().string());
-  if (dialog.run() != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-  const std::string chosen = dialog.get_filename();
-  if (chosen.empty()) return std::nullopt;
-  return std::filesystem::path(chosen);
+  return Run(dialog, "_Save");
 }
 
 }  // namespace
+
+std::optional<std::string> GtkOpenFileDialog::ShowOpen(Gtk::Window& parent) {
+  Gtk::FileChooserDialog dialog(parent, "Open", Gtk::FILE_CHOOSER_ACTION_OPEN);
+  if (!FileName.empty()) dialog.set_filename(FileName);
+  const std::optional<std::string> chosen = Run(dialog, "_Open");
+  if (chosen) FileName = *chosen;
+  return chosen;
+}
 
 // A save dialog names the new folder, which a folder chooser cannot propose; choosing an
 // existing folder fills that one.

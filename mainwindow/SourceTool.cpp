@@ -23,18 +23,12 @@ std::string_view Flag(bool on) {
 constexpr int kSourceTab = 1;
 constexpr int kImagesTab = 2;
 
-std::string FileUri(const std::filesystem::path& file) {
-  return Glib::filename_to_uri(file.string());
-}
-
 // True when the pane shows the local file (at any of its anchors).
 bool Shows(const BrowserControl& pane, const std::filesystem::path& file) {
   const std::string address = pane.LocationURL();
-  gchar* shown =
+  g_autofree gchar* shown =
       g_filename_from_uri(address.substr(0, address.find('#')).c_str(), nullptr, nullptr);
-  const bool same = shown != nullptr && std::filesystem::path(shown) == file;
-  g_free(shown);
-  return same;
+  return shown != nullptr && std::filesystem::path(shown) == file;
 }
 
 }  // namespace
@@ -132,10 +126,7 @@ void SourceTool::FromButtons() {
 }
 
 void SourceTool::SetChoices(const SourceChoices& choices) {
-  const bool changed = choices.served != choices_.served ||
-                       choices.options.wrap != choices_.options.wrap ||
-                       choices.options.lineNumbers != choices_.options.lineNumbers ||
-                       choices.options.colours != choices_.options.colours;
+  const bool changed = choices != choices_;
   choices_ = choices;
   ShowButtons();
   if (!changed) return;
@@ -161,64 +152,60 @@ void SourceTool::PageAnalysed(SharedAnalysis page) {
 
 void SourceTool::ShowView() {
   if (!analysis_) return;
-  if (choices_.served) {
-    ShowServedView();
-    return;
-  }
+  if (choices_.served) return ShowServedView();
   const AnalysedPage& page = *analysis_;
   if (choices_.options.IsSourceHtm() && IsLargeSource(page.Source())) {
     // The analysis wrote "source.htm"; the pane shows the same view in blocks, which the engine
     // shows at once however long the page.
-    const std::error_code failed = files_.WriteRecord(workfile::kSourceBlocks, [&](TextSink& out) {
-      WriteSourceViewInBlocks(page.Source(), page.lists, page.census, out);
-    });
-    shownFile_ = files_.PathOf(workfile::kSourceBlocks);
-    if (failed) {
-      if (report_)
-        report_("Could not write " + shownFile_.filename().string() + ": " + failed.message());
-      return;
-    }
+    ShowWritten(files_.PathOf(workfile::kSourceBlocks),
+                files_.WriteRecord(workfile::kSourceBlocks, [&](TextSink& out) {
+                  WriteSourceViewInBlocks(page.Source(), page.lists, page.census, out);
+                }));
   } else if (choices_.options.IsSourceHtm()) {
     // The analysis wrote it.
-    shownFile_ = page.sourceView;
+    ShowWritten(page.sourceView, {});
   } else {
-    const std::error_code failed =
-        WriteShownView(page.Source(), page.lists, page.census, choices_.options, files_);
-    shownFile_ = files_.PathOf(ShownViewFile(choices_.options));
-    if (failed && report_) {
-      report_("Could not write " + shownFile_.filename().string() + ": " + failed.message());
-      return;
-    }
+    ShowWritten(files_.PathOf(ShownViewFile(choices_.options)),
+                WriteShownView(page.Source(), page.lists, page.census, choices_.options, files_));
   }
-  LoadInPane(shownFile_);
 }
 
 void SourceTool::ShowServedView() {
   if (!served_) {
-    // Read once per analysis; the answer shows the view of the choices it finds.
-    const std::weak_ptr<unsigned> generation = generation_;
-    const unsigned asked = *generation_;
-    page_.GetServedPage([this, generation, asked](const BrowserControl::ServedPage& page) {
-      const auto now = generation.lock();
-      if (!now || *now != asked || served_) return;
-      served_ = page;
-      if (choices_.served) ShowServedView();
+    // The answer shows the view of the choices it finds.
+    ReadServed([this](bool kept) {
+      if (kept && choices_.served) ShowServedView();
     });
     return;
   }
   if (!served_->error.empty() && served_->bytes.empty()) {
-    if (report_) report_("Could not read the page as served: " + served_->error);
+    report_("Could not read the page as served: " + served_->error);
     return;
   }
-  const std::error_code failed =
-      WriteServedView(served_->bytes, served_->contentType, analysis_->lists, analysis_->census,
-                      choices_.options, files_);
-  shownFile_ = files_.PathOf("served.htm");
+  ShowWritten(files_.PathOf(workfile::kServedView),
+              WriteServedView(served_->bytes, served_->contentType, analysis_->lists,
+                              analysis_->census, choices_.options, files_));
+}
+
+void SourceTool::ShowWritten(std::filesystem::path file, std::error_code failed) {
+  shownFile_ = std::move(file);
   if (failed) {
-    if (report_) report_("Could not write served.htm: " + failed.message());
+    report_("Could not write " + shownFile_.filename().string() + ": " + failed.message());
     return;
   }
   LoadInPane(shownFile_);
+}
+
+void SourceTool::ReadServed(std::function<void(bool kept)> then) {
+  const std::weak_ptr<unsigned> generation = generation_;
+  const unsigned asked = *generation_;
+  page_.GetServedPage([this, generation, asked, then](const BrowserControl::ServedPage& page) {
+    const auto now = generation.lock();
+    if (!now || *now != asked) return;
+    const bool kept = !served_;
+    if (kept) served_ = page;
+    then(kept);
+  });
 }
 
 void SourceTool::LoadInPane(const std::filesystem::path& file) {
@@ -228,11 +215,7 @@ void SourceTool::LoadInPane(const std::filesystem::path& file) {
   sourcePane_.Navigate(file.string());
 }
 
-}  // namespace velmora
-
 // ---- Linked with the Images tool ---------------------------------------------------------------
-
-namespace velmora {
 
 void SourceTool::LinkWith(ImagesTool& images, std::function<void(int tab)> selectTab) {
   selectTab_ = std::move(selectTab);
@@ -246,7 +229,7 @@ void SourceTool::LinkWith(ImagesTool& images, std::function<void(int tab)> selec
 
 bool SourceTool::ShowPicture(const PictureEntry& entry) {
   const auto say = [this](const std::string& text) {
-    if (report_) report_(text);
+    report_(text);
     return false;
   };
   const std::string& name = entry.picture.name.empty() ? entry.picture.url : entry.picture.name;
@@ -268,7 +251,7 @@ bool SourceTool::ShowPicture(const PictureEntry& entry) {
   sourcePane_.Widget().grab_focus();
   Pending wanted;
   if (choices_.served || !choices_.options.IsSourceHtm()) {
-    wanted.address = FileUri(shownFile_) + "#" + LineAnchor(line.line);
+    wanted.address = Glib::filename_to_uri(shownFile_.string()) + "#" + LineAnchor(line.line);
   } else {
     wanted.find = line.name;
   }
@@ -301,10 +284,6 @@ void SourceTool::PaneLoaded() {
   sourcePane_.Find(wanted.find, false);
 }
 
-}  // namespace velmora
-
-namespace velmora {
-
 void SourceTool::AddSaveItem(Gtk::Menu& menu, int position) {
   mnuSaveSource.set_label("Save Source As\u2026");
   mnuSaveSource.set_use_underline(false);
@@ -314,23 +293,16 @@ void SourceTool::AddSaveItem(Gtk::Menu& menu, int position) {
 
 void SourceTool::SaveSource() {
   if (!analysis_) {
-    if (report_) report_("There is no page to save the source of");
+    report_("There is no page to save the source of");
     return;
   }
   if (choices_.served && !served_) {
     // The bytes come first; the save follows them.
-    const std::weak_ptr<unsigned> generation = generation_;
-    const unsigned asked = *generation_;
-    page_.GetServedPage([this, generation, asked](const BrowserControl::ServedPage& page) {
-      const auto now = generation.lock();
-      if (!now || *now != asked) return;
-      if (!served_) served_ = page;
-      SaveSource();
-    });
+    ReadServed([this](bool) { SaveSource(); });
     return;
   }
   if (choices_.served && served_->bytes.empty() && !served_->error.empty()) {
-    if (report_) report_("Could not read the page as served: " + served_->error);
+    report_("Could not read the page as served: " + served_->error);
     return;
   }
   std::string name = "source.html";
@@ -346,10 +318,8 @@ void SourceTool::SaveSource() {
 
 void SourceTool::WriteSource(const std::filesystem::path& file, std::string_view text) {
   const std::error_code failed = ReplaceFile(file, text);
-  if (report_) {
-    report_(failed ? "Could not save " + file.filename().string() + ": " + failed.message()
-                   : "Saved " + file.filename().string());
-  }
+  report_(failed ? "Could not save " + file.filename().string() + ": " + failed.message()
+                 : "Saved " + file.filename().string());
 }
 
 }  // namespace velmora

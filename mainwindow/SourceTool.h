@@ -30,6 +30,8 @@ namespace velmora {
 struct SourceChoices {
   bool served = false;  // As served; As shown when false
   SourceViewOptions options;
+
+  bool operator==(const SourceChoices&) const = default;
 };
 
 class SourceTool : public Gtk::Box {
@@ -76,8 +78,6 @@ class SourceTool : public Gtk::Box {
   std::function<std::optional<std::filesystem::path>(const std::string& name)> askSaveFile;
   Gtk::MenuItem mnuSaveSource;
 
-  // The file the pane shows (or is about to show); empty before the first analysis.
-  const std::filesystem::path& ShownFile() const noexcept { return shownFile_; }
   // The served bytes of the analysed page, once read.
   const std::optional<BrowserControl::ServedPage>& Served() const noexcept { return served_; }
 
@@ -89,6 +89,11 @@ class SourceTool : public Gtk::Box {
   void FromButtons();
   void ShowView();
   void ShowServedView();
+  // Shows the view just written into `file` in the pane, or says why it could not be written.
+  void ShowWritten(std::filesystem::path file, std::error_code failed);
+  // Reads the served bytes of the analysis shown, then calls `then`, saying whether this answer
+  // is the one kept (Served()); nothing is called when another analysis came since.
+  void ReadServed(std::function<void(bool kept)> then);
   void WriteSource(const std::filesystem::path& file, std::string_view text);
   void SaveChoices() const;
   // Loads `file` in the pane: a new document, whatever the pane shows.
@@ -100,7 +105,7 @@ class SourceTool : public Gtk::Box {
   BrowserControl& sourcePane_;
   const WorkFiles& files_;
   Form1Seams* settings_ = nullptr;
-  std::function<void(const std::string&)> report_;
+  std::function<void(const std::string&)> report_ = [](const std::string&) {};
   SourceChoices choices_;
   bool settingButtons_ = false;
 
@@ -109,6 +114,7 @@ class SourceTool : public Gtk::Box {
   std::optional<BrowserControl::ServedPage> served_;
   // Counts the analyses: a served read of an older one is dropped.
   std::shared_ptr<unsigned> generation_ = std::make_shared<unsigned>(0);
+  // The file the pane shows (or is about to show); empty before the first analysis.
   std::filesystem::path shownFile_;
 
   std::function<void(int tab)> selectTab_;

@@ -11,33 +11,18 @@ namespace velmora {
 
 namespace {
 
-// Asks the engine for the bytes of each form of a picture in turn, until it holds one's.
-struct HeldFormSearch : std::enable_shared_from_this<HeldFormSearch> {
-  HeldFormSearch(BrowserControl& control, std::vector<std::string> addresses,
-                 std::shared_ptr<bool> stop)
-      : page(control), forms(std::move(addresses)), cancelled(std::move(stop)) {}
-
-  void Try() {
-    if (*cancelled) return;
-    if (next >= forms.size()) {
-      found({});
-      return;
-    }
-    page.HeldBytes(forms[next++], [self = shared_from_this()](const BrowserControl::Bytes& bytes) {
-      if (bytes) {
-        self->found(bytes);
-      } else {
-        self->Try();
-      }
-    });
-  }
-
-  BrowserControl& page;
-  std::vector<std::string> forms;
-  std::shared_ptr<bool> cancelled;
-  std::size_t next = 0;
-  std::function<void(const BrowserControl::Bytes& bytes)> found;  // null: none held
-};
+// Asks the engine for the bytes of each form of a picture in turn from the `next`-th, until it
+// holds one's; `found` gets them, or null when it holds none.
+void FindHeldForm(BrowserControl& page, std::shared_ptr<const std::vector<std::string>> forms,
+                  std::size_t next, std::shared_ptr<bool> cancelled,
+                  std::function<void(const BrowserControl::Bytes& bytes)> found) {
+  if (*cancelled) return;
+  if (next >= forms->size()) return found({});
+  page.HeldBytes((*forms)[next], [&page, forms, next, cancelled, found](const auto& bytes) {
+    if (bytes) return found(bytes);
+    FindHeldForm(page, forms, next + 1, cancelled, found);
+  });
+}
 
 }  // namespace
 
@@ -121,15 +106,10 @@ void ThumbnailCache::Make(const Wanted& picture) {
     return;
   }
   // The first of its forms whose bytes the engine holds.
-  auto search = std::make_shared<HeldFormSearch>(page_, picture.forms, cancelled);
-  search->found = [decode, finish](const BrowserControl::Bytes& bytes) {
-    if (bytes) {
-      decode(bytes);
-    } else {
-      finish(Glib::RefPtr<Gdk::Pixbuf>());
-    }
-  };
-  search->Try();
+  FindHeldForm(page_, std::make_shared<const std::vector<std::string>>(picture.forms), 0, cancelled,
+               [decode, finish](const BrowserControl::Bytes& bytes) {
+                 bytes ? decode(bytes) : finish(Glib::RefPtr<Gdk::Pixbuf>());
+               });
 }
 
 void ThumbnailCache::Made(const std::string& url, Glib::RefPtr<Gdk::Pixbuf> thumbnail) {

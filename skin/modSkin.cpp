@@ -3,7 +3,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/combobox.h>
-#include <gtkmm/container.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
@@ -23,7 +22,6 @@
 #include <array>
 #include <cstdio>
 #include <exception>
-#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -105,6 +103,23 @@ Glib::RefPtr<Gtk::CssProvider> ProviderFor(const ControlColors& colors) {
     provider->load_from_data(css);
   }
   return provider;
+}
+
+std::function<void()>& SplashReloader() {
+  static std::function<void()> reloader;
+  return reloader;
+}
+
+bool TrySkinForm(Gtk::Window& window) {
+  try {
+    if (sknShared == nullptr) throw std::runtime_error("no skin is loaded");
+    ApplySkin(window, *sknShared);
+    return true;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "velmora: cannot skin the window \"%s\": %s\n", window.get_title().c_str(),
+                 error.what());
+    return false;
+  }
 }
 
 }  // namespace
@@ -200,27 +215,6 @@ void ApplySkin(Gtk::Window& window, SkinControl& skin) {
                 skin.PanelTextColor());
   skin.ApplyTo(window);
 }
-
-namespace {
-
-std::function<void()>& SplashReloader() {
-  static std::function<void()> reloader;
-  return reloader;
-}
-
-bool TrySkinForm(Gtk::Window& window) {
-  try {
-    if (sknShared == nullptr) throw std::runtime_error("no skin is loaded");
-    ApplySkin(window, *sknShared);
-    return true;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "velmora: cannot skin the window \"%s\": %s\n", window.get_title().c_str(),
-                 error.what());
-    return false;
-  }
-}
-
-}  // namespace
 
 void SetSplashReloader(std::function<void()> reloader) {
   SplashReloader() = std::move(reloader);

@@ -10,7 +10,6 @@
 #include "common/SettingsStore.h"
 #include "common/modIdentity.h"
 #include "desktop/IEToolsKeys.h"
-#include "hosted/WebKitBrowserControl.h"
 
 namespace velmora {
 

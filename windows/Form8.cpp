@@ -8,7 +8,6 @@
 #include "common/modIdentity.h"
 #include "common/modOnTop.h"
 #include "common/xfileExists.h"
-#include "hosted/Twips.h"
 #include "skin/modSkin.h"
 #include "windows/RtfTextView.h"
 
@@ -50,10 +49,6 @@ Form8::Form8(std::filesystem::path helpFile, SettingsStore settings)
   client_.show_all();
 
   Check1.signal_toggled().connect(sigc::mem_fun(*this, &Form8::Check1_Click));
-}
-
-int Form8::Pixels(float twips) const {
-  return TwipsToPixels(*this, twips);
 }
 
 void Form8::Form_Load() {

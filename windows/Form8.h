@@ -7,15 +7,15 @@
 #include <gtkmm/layout.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/textview.h>
-#include <gtkmm/window.h>
 
 #include <filesystem>
 
 #include "common/SettingsStore.h"
+#include "hosted/DesignWindow.h"
 
 namespace velmora {
 
-class Form8 : public Gtk::Window {
+class Form8 : public DesignWindow {
  public:
   // The window's client area in twips.
   static constexpr float kWidthTwips = 10290;
@@ -37,8 +37,6 @@ class Form8 : public Gtk::Window {
   Gtk::CheckButton Check1{"Show at Startup"};
 
  private:
-  int Pixels(float twips) const;
-
   std::filesystem::path helpFile_;
   SettingsStore settings_;
   bool helpLoaded_ = false;

@@ -46,13 +46,10 @@ std::optional<RtfCodePage> ConvertedTable(const char* name) {
   for (std::size_t byte = 0x80; byte < table.size(); ++byte) {
     const char in = static_cast<char>(byte);
     gsize written = 0;
-    gchar* out = g_convert_with_iconv(&in, 1, converter, nullptr, &written, nullptr);
-    char32_t cp = kReplacementCharacter;
-    if (out != nullptr && written > 0 &&
-        g_utf8_validate(out, static_cast<gssize>(written), nullptr))
-      cp = g_utf8_get_char(out);
-    g_free(out);
-    table[byte] = cp;
+    g_autofree gchar* out = g_convert_with_iconv(&in, 1, converter, nullptr, &written, nullptr);
+    const bool read = out != nullptr && written > 0 &&
+                      g_utf8_validate(out, static_cast<gssize>(written), nullptr);
+    table[byte] = read ? g_utf8_get_char(out) : kReplacementCharacter;
   }
   g_iconv_close(converter);
   return table;

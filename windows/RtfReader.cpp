@@ -7,10 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
-#include <optional>
-#include <string>
 #include <utility>
-#include <vector>
 
 #include "windows/RtfCodePages.h"
 #include "windows/RtfControlWords.h"

@@ -3,7 +3,6 @@
 #include <gtkmm/cssprovider.h>
 
 #include "common/modIdentity.h"
-#include "hosted/Twips.h"
 #include "skin/modSkin.h"
 
 namespace velmora {
@@ -69,10 +68,6 @@ frmAbout::frmAbout(const std::filesystem::path& assetsFolder, RecordSource readR
   SkinLabel1[0]->set_no_show_all(true);
   Place(*SkinLabel1[0], 480, 2940, 555, 195);
   client_.show_all();
-}
-
-int frmAbout::Pixels(float twips) const {
-  return TwipsToPixels(*this, twips);
 }
 
 void frmAbout::Place(Gtk::Widget& widget, float left, float top, float width, float height) {

@@ -5,7 +5,6 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/layout.h>
-#include <gtkmm/window.h>
 
 #include <filesystem>
 #include <functional>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "common/VersionRecord.h"
+#include "hosted/DesignWindow.h"
 #include "hosted/SkinLabel.h"
 
 namespace velmora {
@@ -22,7 +22,7 @@ namespace velmora {
 // "major.minor" in decimal, without leading zeros or spaces: 2.00 gives "2.0", 3.15 "3.15".
 std::string VersionText(const VersionNumber& version);
 
-class frmAbout : public Gtk::Window {
+class frmAbout : public DesignWindow {
  public:
   // The window's client area in twips.
   static constexpr float kWidthTwips = 7455;
@@ -50,7 +50,6 @@ class frmAbout : public Gtk::Window {
   std::vector<std::unique_ptr<SkinLabel>> SkinLabel1;
 
  private:
-  int Pixels(float twips) const;
   void Place(Gtk::Widget& widget, float left, float top, float width, float height);
 
   RecordSource readRecord_;
