@@ -24,11 +24,17 @@ constexpr const char* kCreate =
     "CREATE TABLE IF NOT EXISTS saved("
     "id INTEGER PRIMARY KEY, address TEXT NOT NULL, hash TEXT NOT NULL, file TEXT NOT NULL, "
     "page TEXT NOT NULL, time INTEGER NOT NULL)";
+// The table as SQLite keeps kCreate's definition.
+constexpr const char* kTable =
+    "CREATE TABLE saved("
+    "id INTEGER PRIMARY KEY, address TEXT NOT NULL, hash TEXT NOT NULL, file TEXT NOT NULL, "
+    "page TEXT NOT NULL, time INTEGER NOT NULL)";
+constexpr const char* kTableDefinition =
+    "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'saved'";
 constexpr const char* kIndexAddress =
     "CREATE INDEX IF NOT EXISTS saved_by_address ON saved(address)";
 constexpr const char* kIndexHash = "CREATE INDEX IF NOT EXISTS saved_by_hash ON saved(hash)";
 constexpr const char* kSetVersion = "PRAGMA user_version = 1";
-constexpr const char* kColumns = "SELECT address, hash, file, page, time FROM saved LIMIT 0";
 constexpr const char* kByAddress =
     "SELECT address, hash, file, page, time FROM saved WHERE address = ?1 "
     "ORDER BY time DESC, id DESC";
@@ -197,34 +203,34 @@ void SavedPictures::Begin() {
 
 void SavedPictures::Damaged() {
   Close();
-  MoveAside();
-  if (setAside_.empty()) return;  // note_ says why
+  if (!MoveAside()) return;  // note_ says why
   std::string why;
   if (TryOpen(why) == Opened::kOk) {
-    note_ = "The list of saved pictures was damaged; it was kept as " + setAside_.string() +
-            " and a new one begun.";
+    // Nothing to say when another process set the file aside (and said so).
+    if (!setAside_.empty()) {
+      note_ = "The list of saved pictures was damaged; it was kept as " + setAside_.string() +
+              " and a new one begun.";
+    }
   } else {
     Close();
-    note_ = "The list of saved pictures was damaged; it was kept as " + setAside_.string() +
-            ", and no new one could be begun: " + why;
+    note_ = setAside_.empty() ? "Saved pictures are not remembered: " + why
+                              : "The list of saved pictures was damaged; it was kept as " +
+                                    setAside_.string() + ", and no new one could be begun: " + why;
   }
 }
 
-void SavedPictures::MoveAside() {
+bool SavedPictures::MoveAside() {
   const std::string base = file_.string() + ".damaged-" + Stamp();
   for (int n = 0; n < 100; ++n) {
     std::filesystem::path aside = n == 0 ? base : base + "-" + std::to_string(n);
     std::error_code error;
     if (std::filesystem::exists(aside, error)) continue;
     if (std::rename(file_.c_str(), aside.c_str()) != 0) {
-      if (errno == ENOENT) {
-        // Another process set it aside first; a new store is begun all the same.
-        setAside_ = file_;
-        return;
-      }
+      // Another process may have set it aside first: a new store is begun all the same.
+      if (errno == ENOENT) return true;
       note_ = "Saved pictures are not remembered: the list " + file_.string() +
               " is damaged and cannot be moved aside: " + std::strerror(errno);
-      return;
+      return false;
     }
     // The journal of the damaged file belongs to it.
     for (const char* suffix : {"-wal", "-journal"}) {
@@ -235,14 +241,15 @@ void SavedPictures::MoveAside() {
     }
     std::filesystem::remove(file_.string() + "-shm", error);
     setAside_ = std::move(aside);
-    return;
+    return true;
   }
   note_ = "Saved pictures are not remembered: the list " + file_.string() +
           " is damaged and there is no free name to keep it under";
+  return false;
 }
 
 SavedPictures::Opened SavedPictures::TryOpen(std::string& why) {
-  // The file must be one the user can read and write: anything else is set aside, not fought.
+  // A folder or a device where the file should be is not ours to move.
   std::error_code error;
   if (std::filesystem::exists(file_, error) && !std::filesystem::is_regular_file(file_, error)) {
     why = file_.string() + " is not a file";
@@ -270,14 +277,21 @@ SavedPictures::Opened SavedPictures::TryOpen(std::string& why) {
     Close();
     return MeansDamaged(status) ? Opened::kDamaged : Opened::kFailed;
   };
-  int status = SQLITE_OK;
-  const std::optional<std::string> check = Value(db_, "PRAGMA quick_check", status);
-  if (status != SQLITE_OK) return fail(status);
-  if (check != "ok") {
-    why = "damaged";
+  const auto damaged = [&](const char* what) {
+    why = what;
     Close();
     return Opened::kDamaged;
-  }
+  };
+  int status = SQLITE_OK;
+  // The whole check: a damaged index would answer wrongly without any error.
+  const std::optional<std::string> check = Value(db_, "PRAGMA integrity_check(1)", status);
+  if (status != SQLITE_OK) return fail(status);
+  if (check != "ok") return damaged("damaged");
+  // Every open takes the write lock, so two processes beginning a new store at once find it
+  // made, one after the other; and writes once, after the checks (which change nothing), so a
+  // file that cannot be written is known now, not at the first record.
+  status = Run(db_, "BEGIN IMMEDIATE");
+  if (status != SQLITE_OK) return fail(status);
   const std::optional<std::string> version = Value(db_, "PRAGMA user_version", status);
   if (status != SQLITE_OK) return fail(status);
   const long long number = version ? g_ascii_strtoll(version->c_str(), nullptr, 10) : 0;
@@ -291,32 +305,27 @@ SavedPictures::Opened SavedPictures::TryOpen(std::string& why) {
     const std::optional<std::string> anything =
         Value(db_, "SELECT name FROM sqlite_schema LIMIT 1", status);
     if (status != SQLITE_OK) return fail(status);
-    if (anything) {
-      why = "not a list of saved pictures";
-      Close();
-      return Opened::kDamaged;
-    }
-    // Two processes may begin it at once: one transaction each, the second finds it made.
-    status = Run(db_, "BEGIN IMMEDIATE");
-    if (status == SQLITE_OK) status = Run(db_, kCreate);
+    if (anything) return damaged("not a list of saved pictures");
+    status = Run(db_, kCreate);
     if (status == SQLITE_OK) status = Run(db_, kIndexAddress);
     if (status == SQLITE_OK) status = Run(db_, kIndexHash);
-    if (status == SQLITE_OK) status = Run(db_, kSetVersion);
-    if (status == SQLITE_OK) status = Run(db_, "COMMIT");
     if (status != SQLITE_OK) return fail(status);
   }
-  {
-    Statement columns(db_, kColumns);
-    if (!columns.Prepared()) {
-      why = "not a list of saved pictures";
-      Close();
-      return Opened::kDamaged;
-    }
-  }
+  // The table exactly as this program makes it: another with the same name (other columns,
+  // types or constraints) would take records it cannot give back.
+  const std::optional<std::string> table = Value(db_, kTableDefinition, status);
+  if (status != SQLITE_OK) return fail(status);
+  if (table != kTable) return damaged("not a list of saved pictures");
+  status = Run(db_, kSetVersion);
+  if (status == SQLITE_OK) status = Run(db_, "COMMIT");
+  if (status != SQLITE_OK) return fail(status);
   // Readers in other processes do not wait for a writer. A store on a file system where this
   // cannot be (no shared memory) keeps its rollback journal.
   int ignored = SQLITE_OK;
   Value(db_, "PRAGMA journal_mode = WAL", ignored);
+  // With that journal a crash loses at most the last records, never the file: no wait for the
+  // disk on each one.
+  Run(db_, "PRAGMA synchronous = NORMAL");
   return Opened::kOk;
 }
 

@@ -74,7 +74,8 @@ class SavedPictures {
   void Close();
   // A store found damaged while in use: set aside, and a new one begun.
   void Damaged();
-  void MoveAside();
+  // Moves the damaged file (and its journal) aside; false, with note_ saying why, when it stays.
+  bool MoveAside();
   std::optional<SavedPicture> Latest(const char* sql, std::string_view key);
   // Adds the row; SQLite's status (SQLITE_DONE when it was added).
   int Insert(const SavedPicture& saved);

@@ -31,11 +31,20 @@ std::string Read(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// One folder for the run, emptied before each input.
+// One folder for the run, emptied before each input and removed at the end; in memory where
+// there is a memory file system (SQLite syncs each commit to the disk).
 const std::filesystem::path& Folder() {
   static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-saved-XXXXXX").string();
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "fuzz-saved-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) Broken("no temporary folder");
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(Folder(), ignored);
+    });
     return std::filesystem::path(pattern);
   }();
   return folder;

@@ -4,7 +4,6 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <json-glib/json-glib.h>
-#include <sys/xattr.h>
 
 #include <filesystem>
 #include <optional>
@@ -28,15 +27,6 @@ std::string Picture(const std::string& name) {
 std::string FileUri(const std::filesystem::path& path) {
   g_autofree gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
   return uri;
-}
-
-// A user. extended attribute of a file, read back through the system call; nothing when the
-// file has none of that name.
-std::optional<std::string> Attribute(const std::filesystem::path& file, const char* name) {
-  char value[4096];
-  const ssize_t length = getxattr(file.c_str(), name, value, sizeof value);
-  if (length < 0) return std::nullopt;
-  return std::string(value, static_cast<std::size_t>(length));
 }
 
 class SavedPicturesCli : public ::testing::Test {
@@ -81,8 +71,8 @@ TEST_F(SavedPicturesCli, FilesCarryTheirOriginAndTheRunsIndexListsThem) {
       {into / "image.jpg", std::nullopt},  // a data: address is never written
   };
   for (const auto& f : files) {
-    EXPECT_EQ(Attribute(f.file, "user.xdg.origin.url"), f.origin) << f.file;
-    EXPECT_EQ(Attribute(f.file, "user.xdg.referrer.url"), pageUrl) << f.file;
+    EXPECT_EQ(testing::ExtendedAttribute(f.file, "user.xdg.origin.url"), f.origin) << f.file;
+    EXPECT_EQ(testing::ExtendedAttribute(f.file, "user.xdg.referrer.url"), pageUrl) << f.file;
   }
   // The data: address holds a comma: quoted.
   EXPECT_EQ(ReadFile(dir_ / "list.csv"), "file,url,page\r\n" + (into / "big.png").string() + "," +

@@ -30,6 +30,14 @@ void MakeDatabase(const std::filesystem::path& file, const char* sql) {
   sqlite3_close(db);
 }
 
+// Makes the store's file a copy of a test file of tests/data/saved-pictures/.
+std::function<void(const std::filesystem::path&)> Copy(const std::string& name) {
+  return [name](const std::filesystem::path& file) {
+    std::filesystem::copy_file(std::filesystem::path(VELMORA_TEST_DATA) / "saved-pictures" / name,
+                               file);
+  };
+}
+
 // The files of the store's folder whose names start with `prefix`.
 std::vector<std::filesystem::path> FilesStartingWith(const std::filesystem::path& folder,
                                                      const std::string& prefix) {
@@ -127,6 +135,12 @@ TEST(SavedPictures, AFileThatIsNoStoreOfOursIsKeptAsideAndANewOneBegun) {
        false, false, "newer version"},
       {"a folder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); },
        false, false, "not remembered"},
+      // Found by the fuzzer: our table's name, a column whose name and type are garbled (the
+      // index no longer agrees with the table, which a quick check does not see).
+      {"a garbled column", Copy("mangled-column.sqlite"), true, true, "was damaged"},
+      // Found by the fuzzer: a file format SQLite may read but must not write.
+      {"a file format for reading only", Copy("unknown-write-version.sqlite"), false, false,
+       "not remembered"},
   };
   for (const auto& c : cases) {
     TempFolder folder;

@@ -6,7 +6,6 @@
 // awaited page never finishes.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <sys/xattr.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -470,15 +469,10 @@ TEST_F(ImagesToolEndToEnd, ThreeSelectedPicturesAreSavedUnderThePatternFromTheEn
   }
 
   // Each file says where it came from.
-  char origin[512] = {};
-  ASSERT_GT(getxattr((folder / "1-a.png").c_str(), "user.xdg.origin.url", origin, sizeof origin),
-            0);
-  EXPECT_STREQ(origin, server_.Url("/pics/a.png").c_str());
-  char referrer[512] = {};
-  ASSERT_GT(
-      getxattr((folder / "1-a.png").c_str(), "user.xdg.referrer.url", referrer, sizeof referrer),
-      0);
-  EXPECT_STREQ(referrer, server_.Url("/pictures.html").c_str());
+  EXPECT_EQ(testing::ExtendedAttribute(folder / "1-a.png", "user.xdg.origin.url"),
+            server_.Url("/pics/a.png"));
+  EXPECT_EQ(testing::ExtendedAttribute(folder / "1-a.png", "user.xdg.referrer.url"),
+            server_.Url("/pictures.html"));
 
   // The grid marks what was saved, and says where.
   const std::map<std::string, std::string> savedAs = {

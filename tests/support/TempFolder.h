@@ -1,11 +1,14 @@
 // A temporary folder for one test, removed with everything in it when the test ends.
 #pragma once
 
+#include <sys/xattr.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,6 +56,16 @@ inline std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// An extended attribute of a file ("user.xdg.origin.url"), read through the system call as
+// getfattr reads it; nothing when the file has none of that name.
+inline std::optional<std::string> ExtendedAttribute(const std::filesystem::path& file,
+                                                    const char* name) {
+  char value[4096];
+  const ssize_t length = ::getxattr(file.c_str(), name, value, sizeof value);
+  if (length < 0) return std::nullopt;
+  return std::string(value, static_cast<std::size_t>(length));
 }
 
 }  // namespace velmora::testing
