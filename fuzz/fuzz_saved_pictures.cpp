@@ -6,7 +6,6 @@
 //  - a store that opens remembers a record, finds it by address and by bytes, and the next open
 //    finds it again without a word.
 // A broken invariant aborts, so the fuzzer keeps the input as a crash.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -31,21 +30,27 @@ std::string Read(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// One folder for the run, emptied before each input and removed at the end; in memory where
-// there is a memory file system (SQLite syncs each commit to the disk).
+// One folder for the process, emptied before each input: fuzz-saved-<pid>, in memory where there
+// is a memory file system (SQLite syncs each commit to the disk). libFuzzer ends its workers
+// without running exit handlers, so a new one removes the folders of workers that are gone.
 const std::filesystem::path& Folder() {
   static const std::filesystem::path folder = [] {
     std::error_code error;
     const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
                                            ? std::filesystem::path("/dev/shm")
                                            : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "fuzz-saved-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) Broken("no temporary folder");
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(Folder(), ignored);
-    });
-    return std::filesystem::path(pattern);
+    for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.starts_with("fuzz-saved-")) continue;
+      const std::string pid = name.substr(std::string_view("fuzz-saved-").size());
+      if (!std::filesystem::exists("/proc/" + pid, error)) {
+        std::filesystem::remove_all(entry.path(), error);
+      }
+    }
+    const std::filesystem::path own = base / ("fuzz-saved-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(own, error);
+    if (error) Broken("no temporary folder");
+    return own;
   }();
   return folder;
 }
