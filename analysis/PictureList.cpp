@@ -38,7 +38,7 @@ void AppendField(std::string& line, std::string_view text) {
 }  // namespace
 
 void AddCensusItem(JsonBuilder* json, const CensusImage& image, const std::string* file,
-                   const std::string* page) {
+                   const std::string* saved, const std::string* page) {
   json_builder_begin_object(json);
   AddString(json, "url", image.url);
   AddString(json, "name", image.name);
@@ -49,6 +49,7 @@ void AddCensusItem(JsonBuilder* json, const CensusImage& image, const std::strin
   AddInt(json, "bytes", static_cast<gint64>(image.bytes));
   AddString(json, "frame", image.frame);
   if (file != nullptr) AddString(json, "file", *file);
+  if (saved != nullptr) AddString(json, "saved", *saved);
   if (page != nullptr) AddString(json, "page", *page);
   json_builder_end_object(json);
 }
@@ -89,6 +90,35 @@ std::string PictureListCsv(const std::vector<const CensusImage*>& pictures) {
     csv.push_back(',');
     csv.append(std::to_string(picture->bytes)).push_back(',');
     AppendField(csv, picture->frame);
+    csv.append("\r\n");
+  }
+  return csv;
+}
+
+std::string SavedFilesJson(const std::vector<SavedFileRow>& rows) {
+  JsonBuilder* json = json_builder_new();
+  json_builder_begin_array(json);
+  for (const SavedFileRow& row : rows) {
+    json_builder_begin_object(json);
+    AddString(json, "file", row.file);
+    AddString(json, "url", row.url);
+    AddString(json, "page", row.page);
+    json_builder_end_object(json);
+  }
+  json_builder_end_array(json);
+  std::string text = JsonText(json);
+  g_object_unref(json);
+  return text;
+}
+
+std::string SavedFilesCsv(const std::vector<SavedFileRow>& rows) {
+  std::string csv = "file,url,page\r\n";
+  for (const SavedFileRow& row : rows) {
+    AppendField(csv, row.file);
+    csv.push_back(',');
+    AppendField(csv, row.url);
+    csv.push_back(',');
+    AppendField(csv, row.page);
     csv.append("\r\n");
   }
   return csv;

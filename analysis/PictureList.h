@@ -16,8 +16,10 @@ namespace velmora {
 // Adds one census item to the array `json` is building: an object with url, name, kind, width,
 // height, type, bytes and frame, and file when there is `file` (the file it was saved as; "" for
 // one that could not be saved).
+// `saved`, when given, is where the picture was saved before ("saved"); `page` the page it was
+// found on ("page").
 void AddCensusItem(JsonBuilder* json, const CensusImage& image, const std::string* file = nullptr,
-                   const std::string* page = nullptr);
+                   const std::string* saved = nullptr, const std::string* page = nullptr);
 
 // What `json` has built, as indented JSON text ending in a line break.
 std::string JsonText(JsonBuilder* json);
@@ -31,5 +33,17 @@ std::string PictureListJson(std::string_view pageUrl,
 // text field that a spreadsheet would take for a formula (it starts with "=", "+", "-", "@", a
 // tab or a carriage return) gets a "'" in front.
 std::string PictureListCsv(const std::vector<const CensusImage*>& pictures);
+
+// A file saved from a page: where it went, the picture's address, the page it was found on.
+struct SavedFileRow {
+  std::string file;
+  std::string url;
+  std::string page;
+};
+
+// [{"file", "url", "page"}, ...], as JsonText writes it.
+std::string SavedFilesJson(const std::vector<SavedFileRow>& rows);
+// A header line "file,url,page" and one line per file, its fields as PictureListCsv writes them.
+std::string SavedFilesCsv(const std::vector<SavedFileRow>& rows);
 
 }  // namespace velmora

@@ -57,7 +57,8 @@ install(CODE "
 ")
 
 # The Debian package: velmora_<major>.<minor>.0_<arch>.deb, its dependencies read from the
-# programs by dpkg-shlibdeps.
+# programs by dpkg-shlibdeps (GTK, WebKitGTK, json-glib, gexiv2, SQLite for the list of saved
+# pictures; scripts/package.sh checks they are named).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VERSION "${VELMORA_VERSION_MAJOR}.${VELMORA_VERSION_MINOR}.0")

@@ -25,10 +25,12 @@ inline constexpr std::string_view kSourceWrap = "sourceWrap";
 inline constexpr std::string_view kSourceLineNumbers = "sourceLineNumbers";
 inline constexpr std::string_view kSourceColours = "sourceColours";
 // How the Images tool saves pictures: the folder last chosen, "1" when each page's pictures go
-// into a folder of the page's own below it ("0" when not), and the last pattern of their names.
+// into a folder of the page's own below it ("0" when not), the last pattern of their names, and
+// "1" when pictures saved before are saved again ("0": they are skipped).
 inline constexpr std::string_view kImagesSaveFolder = "imagesSaveFolder";
 inline constexpr std::string_view kImagesFolderPerPage = "imagesFolderPerPage";
 inline constexpr std::string_view kImagesNamePattern = "imagesNamePattern";
+inline constexpr std::string_view kImagesSaveAgain = "imagesSaveAgain";
 }  // namespace setting_keys
 
 class SettingsStore {

@@ -6,10 +6,13 @@
 
 #include <utility>
 
+#include "analysis/PictureEntries.h"
 #include "analysis/PictureTypes.h"
+#include "common/FileOrigin.h"
 #include "common/KeptFiles.h"
 #include "common/ReplaceFile.h"
 #include "hosted/PictureFacts.h"
+#include "common/SavedPictures.h"
 
 namespace velmora {
 
@@ -86,10 +89,13 @@ void PageDownloads::Adopt(WebKitDownload* download) {
       webkit_download_get_web_view(download) != view_) {
     return;
   }
-  FollowWithStatus(WEBKIT_DOWNLOAD(g_object_ref(download)), false);
+  FollowWithStatus(WEBKIT_DOWNLOAD(g_object_ref(download)), std::nullopt);
 }
 
 void PageDownloads::OfferSaveItems(WebKitContextMenu* menu, WebKitHitTestResult* hit) {
+  offeredImage_ = webkit_hit_test_result_context_is_image(hit)
+                      ? Text(webkit_hit_test_result_get_image_uri(hit))
+                      : std::string();
   gint position = 0;
   for (GList* item = webkit_context_menu_get_items(menu); item != nullptr; ++position) {
     GList* next = item->next;
@@ -109,11 +115,23 @@ void PageDownloads::OfferSaveItems(WebKitContextMenu* menu, WebKitHitTestResult*
 }
 
 void PageDownloads::SaveAs(const std::string& uri) {
-  if (pictures_ && pictures_->Holds(uri)) {
-    SaveHeldPictureAs(uri);
+  const bool held = pictures_ && pictures_->Holds(uri);
+  const Origin origin{uri, Text(webkit_web_view_get_uri(view_)), held || uri == offeredImage_};
+  if (held) {
+    SaveHeldPictureAs(origin);
   } else {
-    FollowWithStatus(StartDownload(uri), true);
+    FollowWithStatus(StartDownload(uri), origin);
   }
+}
+
+std::string PageDownloads::Keep(const Origin& origin, const std::filesystem::path& file,
+                                const std::string& contentHash) {
+  MarkFileOrigin(file, origin.uri, origin.page);
+  if (!origin.picture) return "";
+  const std::string hash = contentHash.empty() ? ContentHashOfFile(file) : contentHash;
+  SavedPictures store = SavedPictures::OpenForUser();
+  store.Record(SavedPicture{ComparableAddress(origin.uri), hash, file, origin.page});
+  return store.Note();
 }
 
 WebKitDownload* PageDownloads::StartDownload(const std::string& uri) {
@@ -130,43 +148,53 @@ void PageDownloads::Ask(const std::filesystem::path& proposed, const SaveFileAns
   ask_(proposed, answer);
 }
 
-void PageDownloads::FollowWithStatus(WebKitDownload* download, bool askUser) {
+void PageDownloads::FollowWithStatus(WebKitDownload* download, std::optional<Origin> asked) {
   const std::weak_ptr<PageDownloads*> owner = self_;
   DownloadPlan plan;
   plan.folder = engine_.DownloadFolder();
-  if (askUser) {
+  if (asked) {
     plan.ask = [owner](const std::filesystem::path& proposed, const SaveFileAnswer& answer) {
       if (const auto self = owner.lock()) (*self)->Ask(proposed, answer);
     };
   }
-  FollowDownload(download, std::move(plan), [owner](const DownloadReport& report) {
-    if (const auto self = owner.lock()) (*self)->status_(DownloadStatusText(report));
+  FollowDownload(download, std::move(plan), [owner, asked](const DownloadReport& report) {
+    std::string note;
+    if (asked && report.finished && !report.saved.empty()) note = Keep(*asked, report.saved, "");
+    const auto self = owner.lock();
+    if (!self) return;
+    (*self)->status_(note.empty() ? DownloadStatusText(report)
+                                  : DownloadStatusText(report) + ". " + note);
   });
 }
 
 // The file chosen is written whole or not at all, replacing what is there (the user agreed).
-void PageDownloads::SaveHeldPictureAs(const std::string& uri) {
+void PageDownloads::SaveHeldPictureAs(const Origin& origin) {
   const std::weak_ptr<PageDownloads*> owner = self_;
-  pictures_->Bytes(
-      uri, [owner, uri](GBytes* bytes, const std::string& type, const std::string& error) {
-        const auto self = owner.lock();
-        if (!self) return;
-        if (!bytes) {
-          (*self)->status_("Could not save the picture: " + error);
-          return;
-        }
-        const std::shared_ptr<GBytes> held(g_bytes_ref(bytes), g_bytes_unref);
-        (*self)->Ask((*self)->engine_.DownloadFolder() / HeldPictureName(uri, type),
-                     [owner, held](const std::optional<std::filesystem::path>& file) {
-                       const auto still = owner.lock();
-                       if (!still || !file) return;
-                       const std::string name = file->filename().string();
-                       const std::error_code failed = ReplaceFile(*file, ViewOf(held.get()));
-                       (*still)->status_(failed ? "Could not save " + name + ": " + failed.message()
-                                                : "Saved " + name + " in " +
-                                                      file->parent_path().filename().string());
-                     });
-      });
+  pictures_->Bytes(origin.uri, [owner, origin](GBytes* bytes, const std::string& type,
+                                               const std::string& error) {
+    const auto self = owner.lock();
+    if (!self) return;
+    if (!bytes) {
+      (*self)->status_("Could not save the picture: " + error);
+      return;
+    }
+    const std::shared_ptr<GBytes> held(g_bytes_ref(bytes), g_bytes_unref);
+    (*self)->Ask((*self)->engine_.DownloadFolder() / HeldPictureName(origin.uri, type),
+                 [owner, held, origin](const std::optional<std::filesystem::path>& file) {
+                   const auto still = owner.lock();
+                   if (!still || !file) return;
+                   const std::string name = file->filename().string();
+                   const std::error_code failed = ReplaceFile(*file, ViewOf(held.get()));
+                   if (failed) {
+                     (*still)->status_("Could not save " + name + ": " + failed.message());
+                     return;
+                   }
+                   const std::string note = Keep(origin, *file, ContentHash(ViewOf(held.get())));
+                   (*still)->status_("Saved " + name + " in " +
+                                     file->parent_path().filename().string() +
+                                     (note.empty() ? "" : ". " + note));
+                 });
+  });
 }
 
 std::function<void()> PageDownloads::SaveImage(

@@ -2,11 +2,14 @@
 // cannot show, an attachment, the context menu's "Save ... As" items), with their progress and
 // outcome as status text, and single pictures for SaveImage, from the engine's own bytes when the
 // record of pictures holds them. It shows no dialog: "Save ... As" asks its owner for the file.
+// What "Save ... As" writes is marked with its address and page (common/FileOrigin.h), and a
+// picture is remembered as saved (common/SavedPictures.h).
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "hosted/BrowserControl.h"
@@ -44,7 +47,7 @@ class PageDownloads {
   void OfferSaveItems(WebKitContextMenu* menu, WebKitHitTestResult* hit);
   GSimpleAction* Action() const noexcept { return saveAs_; }
   // What a "Save ... As" item does: asks for the file, then writes the bytes the record holds for
-  // the picture at `uri`, or downloads it there.
+  // the picture at `uri`, or downloads it there. The file chosen is always written.
   void SaveAs(const std::string& uri);
   // BrowserControl::SaveImage.
   std::function<void()> SaveImage(const std::string& uri, const std::filesystem::path& folder,
@@ -53,9 +56,20 @@ class PageDownloads {
  private:
   // Starts a download that the caller follows (Adopt leaves it alone).
   WebKitDownload* StartDownload(const std::string& uri);
-  // Follows a download whose progress and outcome are the status text.
-  void FollowWithStatus(WebKitDownload* download, bool askUser);
-  void SaveHeldPictureAs(const std::string& uri);
+  // Where a file the user saved came from: its address, the page, and whether it is a picture.
+  struct Origin {
+    std::string uri;
+    std::string page;
+    bool picture = false;
+  };
+  // Follows a download whose progress and outcome are the status text; one the user asked for
+  // has an origin to mark the file with.
+  void FollowWithStatus(WebKitDownload* download, std::optional<Origin> asked);
+  void SaveHeldPictureAs(const Origin& origin);
+  // Marks `file` with where it came from and remembers a picture; what there is to say of the
+  // list of saved pictures ("" when nothing).
+  static std::string Keep(const Origin& origin, const std::filesystem::path& file,
+                          const std::string& contentHash);
   // Asks for a file, proposing `proposed` (its folder made when missing).
   void Ask(const std::filesystem::path& proposed, const SaveFileAnswer& answer);
 
@@ -66,6 +80,8 @@ class PageDownloads {
   AskForFile ask_;
   GSimpleAction* saveAs_;
   bool startingDownload_ = false;
+  // The picture of the last context menu that offered "Save Image As".
+  std::string offeredImage_;
   // Answers that arrive after this object is gone find this token expired.
   std::shared_ptr<PageDownloads*> self_;
 };

@@ -78,6 +78,7 @@ ImagesTool::ImagesTool(ImagesToolParts parts)
     : grid(*parts.page), walkBar(parts.walk), parts_(std::move(parts)), page_(BlankAnalysis()) {
   BuildToolbar();
   ConnectEvents();
+  grid.savedAs = [this](const PictureEntry& entry) { return SavedAs(entry); };
 }
 
 ImagesTool::~ImagesTool() {
@@ -89,6 +90,7 @@ ImagesTool::~ImagesTool() {
   grid.FilterAsked.clear();
   walkBar.Changed.clear();
   walkBar.Started.clear();
+  grid.savedAs = nullptr;
 }
 
 void ImagesTool::BuildToolbar() {
@@ -399,6 +401,17 @@ std::vector<const CensusImage*> ImagesTool::PicturesOf(
   return pictures;
 }
 
+std::string ImagesTool::SavedAs(const PictureEntry& entry) {
+  // Opened when the first picture is shown, once: a damaged list is said then.
+  if (!saved_) {
+    saved_.emplace(SavedPictures::OpenForUser());
+    if (!saved_->Note().empty()) Report(saved_->Note());
+  }
+  const std::optional<SavedPicture> found =
+      saved_->Find(ComparableAddress(entry.picture.url), entry.picture.contentHash);
+  return found ? found->file.string() : "";
+}
+
 void ImagesTool::Report(const std::string& text) const {
   if (parts_.report) parts_.report(text);
 }
@@ -420,11 +433,14 @@ void ImagesTool::Save(const std::vector<std::size_t>& which) {
         parts_.settings->GetSetting(keys::kImagesSaveFolder, parts_.downloadFolder.string());
     start.folderPerPage = parts_.settings->GetSetting(keys::kImagesFolderPerPage, "1") == "1";
     start.pattern = parts_.settings->GetSetting(keys::kImagesNamePattern, NamePattern::kDefault);
+    start.again = parts_.settings->GetSetting(keys::kImagesSaveAgain, "0") == "1";
   } else {
     start.folder = parts_.downloadFolder;
   }
-  std::vector<CensusImage> copies;
-  for (const CensusImage* picture : pictures) copies.push_back(*picture);
+  std::vector<PictureEntry> copies;
+  for (std::size_t entry : which) {
+    if (entry < Entries().size()) copies.push_back(Entries()[entry]);
+  }
   saveDialog_ = std::make_unique<SavePicturesDialog>(
       *parts_.dialog, std::move(copies), page_->snapshot->locationUrl, page_->title, start,
       [this](const std::filesystem::path& folder, std::vector<SaveImagesWindow::Picture> chosen,
@@ -434,6 +450,7 @@ void ImagesTool::Save(const std::vector<std::size_t>& which) {
           parts_.settings->SaveSetting(keys::kImagesFolderPerPage,
                                        choices.folderPerPage ? "1" : "0");
           parts_.settings->SaveSetting(keys::kImagesNamePattern, choices.pattern);
+          parts_.settings->SaveSetting(keys::kImagesSaveAgain, choices.again ? "1" : "0");
         }
         if (*parts_.saving && (*parts_.saving)->Running()) {
           Report(kSaving);
@@ -443,7 +460,12 @@ void ImagesTool::Save(const std::vector<std::size_t>& which) {
             [&] {
               return std::make_unique<SaveImagesWindow>(
                   *parts_.page, std::move(chosen), folder,
-                  [this](const std::string& summary) { Report(summary); });
+                  [this](const std::string& summary) {
+                    Report(summary);
+                    // What was saved now shows its mark.
+                    Choose(false);
+                  },
+                  choices.again);
             },
             parts_.dress);
       });

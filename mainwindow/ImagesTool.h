@@ -30,10 +30,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/PictureEntries.h"
+#include "common/SavedPictures.h"
 #include "hosted/BrowserControl.h"
 #include "mainwindow/Form1Seams.h"
 #include "mainwindow/OpenFileDialog.h"
@@ -155,6 +157,8 @@ class ImagesTool {
   void ShowContextMenu(std::size_t entry, GdkEventButton* click);
   std::vector<const CensusImage*> PicturesOf(const std::vector<std::size_t>& which) const;
   void Report(const std::string& text) const;
+  // Where the entry's picture was saved before; "" when it was not.
+  std::string SavedAs(const PictureEntry& entry);
 
   ImagesToolParts parts_;
   SharedAnalysis page_;  // never null
@@ -175,6 +179,7 @@ class ImagesTool {
   std::array<Gtk::MenuItem, 6> contextItems_;
   std::size_t contextEntry_ = 0;
   std::unique_ptr<SavePicturesDialog> saveDialog_;
+  std::optional<SavedPictures> saved_;  // opened when first asked
 };
 
 }  // namespace velmora

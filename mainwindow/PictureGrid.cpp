@@ -170,8 +170,9 @@ void PictureGrid::Show(const std::vector<PictureEntry>& entries,
     Gtk::TreeModel::Row row = *item.row;
     const auto kept = thumbnails_.Find(picture.url);
     row[columns_.thumbnail] = kept && *kept ? *kept : placeholder_;
+    const std::string savedFile = savedAs ? savedAs(entry) : "";
     row[columns_.caption] = Caption(picture);
-    row[columns_.name] = ShownName(picture);
+    row[columns_.name] = savedFile.empty() ? ShownName(picture) : kSavedMark + ShownName(picture);
     const std::string also = AlsoText(entry);
     row[columns_.also] = also;
     row[columns_.hasAlso] = !also.empty();
@@ -182,6 +183,7 @@ void PictureGrid::Show(const std::vector<PictureEntry>& entries,
     if (!entry.page.empty()) {
       tooltip += "\nFound on " + Glib::Markup::escape_text(ShownAddress(entry.page));
     }
+    if (!savedFile.empty()) tooltip += "\nSaved as " + Glib::Markup::escape_text(savedFile);
     row[columns_.tooltip] = tooltip;
     positionOf_.emplace(picture.url, items_.size());
     items_.push_back(std::move(item));
@@ -215,6 +217,11 @@ Gtk::TreeModel::Path PictureGrid::PathOf(std::size_t position) const {
 std::string PictureGrid::CaptionAt(std::size_t position) const {
   const Gtk::TreeModel::Row row = *items_.at(position).row;
   return Glib::ustring(row[columns_.caption]);
+}
+
+std::string PictureGrid::NameAt(std::size_t position) const {
+  const Gtk::TreeModel::Row row = *items_.at(position).row;
+  return Glib::ustring(row[columns_.name]);
 }
 
 std::string PictureGrid::TooltipAt(std::size_t position) const {

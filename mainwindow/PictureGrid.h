@@ -1,6 +1,7 @@
 // The grid of the Images tool: the pictures it shows as thumbnails in rows, each captioned with
 // what is known of it ("640 × 480 · PNG · 34 KB"), its name and, for a picture the page also
-// shows at other sizes, what they add ("also 320 w, 640 w"); hovering shows its address.
+// shows at other sizes, what they add ("also 320 w, 640 w"); hovering shows its address. A
+// picture saved before is marked with a tick, and its tooltip says where it was saved.
 //
 // The selection is a set the user builds one picture at a time: a click or Space toggles a
 // picture, Shift-click adds the range from the last one toggled, Ctrl+A selects all shown, Ctrl+I
@@ -19,6 +20,7 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +38,8 @@ class PictureGrid : public Gtk::ScrolledWindow {
   static constexpr int kThumbnailSide = ThumbnailCache::kSide;
   static constexpr std::size_t kKeptThumbnails = ThumbnailCache::kKept;
   static constexpr int kItemWidth = 150;
+  // What the name of a picture saved before starts with.
+  static constexpr const char* kSavedMark = "\u2714 ";
 
   // Thumbnails are made from the bytes `page` holds.
   explicit PictureGrid(BrowserControl& page);
@@ -79,9 +83,13 @@ class PictureGrid : public Gtk::ScrolledWindow {
   bool ShowsThumbnail(std::size_t position) const;
   // Thumbnails kept now.
   std::size_t KeptThumbnails() const noexcept { return thumbnails_.Kept(); }
-  // The caption and tooltip of a position, as shown.
+  // The caption, name and tooltip of a position, as shown.
   std::string CaptionAt(std::size_t position) const;
+  std::string NameAt(std::size_t position) const;
   std::string TooltipAt(std::size_t position) const;
+
+  // Where the picture of an entry was saved; "" when it was not. Asked for each picture shown.
+  std::function<std::string(const PictureEntry&)> savedAs;
 
   sigc::signal<void()> SelectionChanged;
   // Enter or a double click on a picture: its entry.

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <utility>
 
+#include "analysis/PictureEntries.h"
 #include "analysis/PictureTypes.h"
+#include "common/FileOrigin.h"
 #include "common/KeptFiles.h"
 
 namespace velmora {
@@ -69,12 +71,18 @@ void SaveImagesWindow::ShowIn(std::unique_ptr<SaveImagesWindow>& slot,
 
 SaveImagesWindow::SaveImagesWindow(BrowserControl& page, std::vector<Picture> pictures,
                                    std::filesystem::path folder,
-                                   std::function<void(const std::string&)> finished)
+                                   std::function<void(const std::string&)> finished, bool again)
     : page_(page),
       pictures_(std::move(pictures)),
       folder_(std::move(folder)),
       onFinished_(std::move(finished)),
+      again_(again),
+      store_(SavedPictures::OpenForUser()),
       self_(std::make_shared<SaveImagesWindow*>(this)) {
+  // The page is the one shown now, whatever the control shows by the time a picture arrives.
+  for (Picture& picture : pictures_) {
+    if (picture.page.empty()) picture.page = page_.LocationURL();
+  }
   set_title("Save Images");
   set_default_size(520, -1);
   set_border_width(12);
@@ -127,17 +135,22 @@ void SaveImagesWindow::StartMore() {
   while (!cancelled_ && running_ < kAtOnce && next_ < pictures_.size()) {
     const Picture picture = pictures_[next_++];
     const std::string& url = picture.url;
+    if (!SavedBefore(url, picture.contentHash).empty()) {
+      ++skipped_;
+      ShowProgress();
+      continue;
+    }
     if (const std::optional<DataUri> data = DecodeDataUri(url)) {
       std::error_code error;
       const std::filesystem::path kept = KeepBytes(
           data->bytes, folder_,
           picture.name.empty() ? WithExtensionFor("image", data->contentType) : picture.name,
           error);
-      Ended(url, BrowserControl::SavedFile{kept, error ? error.message() : ""});
+      Ended(picture, BrowserControl::SavedFile{kept, error ? error.message() : ""});
       continue;
     }
     if (url.rfind("data:", 0) == 0) {
-      Ended(url, BrowserControl::SavedFile{{}, "not a well-formed data: address"});
+      Ended(picture, BrowserControl::SavedFile{{}, "not a well-formed data: address"});
       continue;
     }
     ++running_;
@@ -147,11 +160,11 @@ void SaveImagesWindow::StartMore() {
     }
     cancels_.push_back(page_.SaveImage(url, folder_,
                                        [owner = std::weak_ptr<SaveImagesWindow*>(self_),
-                                        url](const BrowserControl::SavedFile& outcome) {
+                                        picture](const BrowserControl::SavedFile& outcome) {
                                          const auto window = owner.lock();
                                          if (!window) return;
                                          --(*window)->running_;
-                                         (*window)->Ended(url, outcome);
+                                         (*window)->Ended(picture, outcome);
                                          (*window)->StartMore();
                                        }));
   }
@@ -166,7 +179,7 @@ std::function<void()> SaveImagesWindow::SaveNamed(const Picture& picture) {
       const std::string why = std::string("cannot write in the folder: ") + std::strerror(errno);
       // As if the control had answered: the picture ends at once.
       --running_;
-      Ended(picture.url, BrowserControl::SavedFile{{}, why});
+      Ended(picture, BrowserControl::SavedFile{{}, why});
       return [] {};
     }
     staging_ = pattern;
@@ -188,7 +201,7 @@ std::function<void()> SaveImagesWindow::SaveNamed(const Picture& picture) {
                              }
                            }
                            --self.running_;
-                           self.Ended(picture.url, moved);
+                           self.Ended(picture, moved);
                            self.StartMore();
                          });
 }
@@ -200,18 +213,36 @@ void SaveImagesWindow::DropStaging() {
   staging_.clear();
 }
 
-void SaveImagesWindow::Ended(const std::string& url, const BrowserControl::SavedFile& outcome) {
+std::string SaveImagesWindow::SavedBefore(const std::string& url, const std::string& contentHash) {
+  if (again_) return "";
+  const std::optional<SavedPicture> found = store_.Find(ComparableAddress(url), contentHash);
+  return found ? found->file.string() : "";
+}
+
+void SaveImagesWindow::Ended(const Picture& picture, const BrowserControl::SavedFile& outcome) {
   if (finished_) return;
   if (!outcome.file.empty()) {
+    const std::string hash = ContentHashOfFile(outcome.file);
+    // The same bytes under another address, saved before: the copy just made goes again.
+    if (const std::string before = hash.empty() ? "" : SavedBefore("", hash);
+        !before.empty() && std::filesystem::path(before) != outcome.file) {
+      std::error_code ignored;
+      std::filesystem::remove(outcome.file, ignored);
+      ++skipped_;
+      ShowProgress();
+      return;
+    }
+    MarkFileOrigin(outcome.file, picture.url, picture.page);
+    store_.Record(SavedPicture{ComparableAddress(picture.url), hash, outcome.file, picture.page});
     ++saved_;
   } else if (!cancelled_) {
-    failures_.push_back(ShownAddress(url) + ": " + outcome.error);
+    failures_.push_back(ShownAddress(picture.url) + ": " + outcome.error);
   }
   ShowProgress();
 }
 
 void SaveImagesWindow::ShowProgress() {
-  const std::size_t ended = saved_ + failures_.size();
+  const std::size_t ended = saved_ + skipped_ + failures_.size();
   pbSaved.set_fraction(
       pictures_.empty() ? 1.0 : static_cast<double>(ended) / static_cast<double>(pictures_.size()));
   pbSaved.set_text(std::to_string(ended) + " of " + std::to_string(pictures_.size()));
@@ -234,7 +265,9 @@ void SaveImagesWindow::Finish() {
   DropStaging();
   summary_ = std::string(cancelled_ ? "Cancelled: saved " : "Saved ") + std::to_string(saved_) +
              " of " + std::to_string(pictures_.size()) + " images in " + folder_.string();
+  if (skipped_ > 0) summary_ += "; " + std::to_string(skipped_) + " saved before";
   if (!failures_.empty()) summary_ += "; " + std::to_string(failures_.size()) + " failed";
+  if (!store_.Note().empty()) summary_ += ". " + store_.Note();
   lblStatus.set_text(summary_);
   std::string lines;
   for (const std::string& failure : failures_) lines.append(failure).append("\n");

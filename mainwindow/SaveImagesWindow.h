@@ -3,7 +3,9 @@
 // it holds them, else a request that carries the page's cookies) and data: pictures directly,
 // shows how far it has come with a Cancel button, and ends with a summary and a list of what
 // failed. A picture may come with the name it is to get; a name that is taken is numbered,
-// never replaced.
+// never replaced. A picture saved before (by its address or its bytes, its file still there) is
+// skipped unless asked to save it again; each file saved is remembered (common/SavedPictures.h)
+// and marked with where it came from (common/FileOrigin.h).
 #pragma once
 
 #include <gtkmm/box.h>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "common/SavedPictures.h"
 #include "hosted/BrowserControl.h"
 #include "mainwindow/OpenFileDialog.h"
 
@@ -30,16 +33,22 @@ class SaveImagesWindow : public Gtk::Window {
   // Pictures saved at the same time.
   static constexpr std::size_t kAtOnce = 4;
 
-  // A picture to save: its address, and its file name ("" for the one its address gives).
+  // A picture to save: its address, its file name ("" for the one its address gives), the page
+  // it was found on ("" for the page `page` shows), and the SHA-256 of its bytes ("" when not
+  // known yet).
   struct Picture {
     std::string url;
     std::string name;
+    std::string page{};
+    std::string contentHash{};
   };
 
   // Starts saving `pictures` into `folder` (which exists) at once; `finished` gets the summary
-  // when every picture has ended or Cancel was pressed.
+  // when every picture has ended or Cancel was pressed. With `again`, pictures saved before are
+  // saved once more.
   SaveImagesWindow(BrowserControl& page, std::vector<Picture> pictures,
-                   std::filesystem::path folder, std::function<void(const std::string&)> finished);
+                   std::filesystem::path folder, std::function<void(const std::string&)> finished,
+                   bool again = false);
   // File > Save Images…: asks with `dialog` for the folder to save the gallery's pictures
   // `urls` of the page `page` shows into, proposing one named after the page's host in
   // `downloadFolder`, makes it and starts saving. `report` gets the summary at the end, or why
@@ -64,8 +73,11 @@ class SaveImagesWindow : public Gtk::Window {
   // The Cancel button: no further picture starts, those under way are stopped.
   void Cancel();
   bool Running() const noexcept { return !finished_; }
-  // "Saved 48 of 50 images in /folder; 2 failed"; "" while running.
+  // "Saved 48 of 50 images in /folder; 2 saved before; 2 failed", and what there is to say of
+  // the list of saved pictures; "" while running.
   const std::string& Summary() const noexcept { return summary_; }
+  // The pictures skipped because they were saved before.
+  std::size_t SkippedCount() const noexcept { return skipped_; }
   // One line per picture that was not saved: its address and why.
   const std::vector<std::string>& Failures() const noexcept { return failures_; }
 
@@ -79,7 +91,9 @@ class SaveImagesWindow : public Gtk::Window {
   // Saves a picture that is to get a name of its own through the control: into a hidden folder
   // of ours beside the others first, then moved to its name.
   std::function<void()> SaveNamed(const Picture& picture);
-  void Ended(const std::string& url, const BrowserControl::SavedFile& outcome);
+  void Ended(const Picture& picture, const BrowserControl::SavedFile& outcome);
+  // Where the picture was saved before; "" when it was not (or is to be saved again).
+  std::string SavedBefore(const std::string& url, const std::string& contentHash);
   void DropStaging();
   void ShowProgress();
   void Finish();
@@ -93,6 +107,9 @@ class SaveImagesWindow : public Gtk::Window {
   std::size_t next_ = 0;
   std::size_t running_ = 0;
   std::size_t saved_ = 0;
+  std::size_t skipped_ = 0;
+  bool again_ = false;
+  SavedPictures store_;
   bool cancelled_ = false;
   bool finished_ = false;
   bool starting_ = false;

@@ -22,7 +22,7 @@ std::string Plural(std::size_t count, const char* one, const char* many) {
 
 }  // namespace
 
-SavePicturesDialog::SavePicturesDialog(OpenFileDialog& dialog, std::vector<CensusImage> pictures,
+SavePicturesDialog::SavePicturesDialog(OpenFileDialog& dialog, std::vector<PictureEntry> pictures,
                                        std::string pageUrl, std::string title, const Choices& start,
                                        SaveFunction save)
     : dialog_(dialog),
@@ -42,6 +42,10 @@ SavePicturesDialog::SavePicturesDialog(OpenFileDialog& dialog, std::vector<Censu
   cmdChange.set_label("Change\u2026");
   chkFolderPerPage.set_label("In a folder for the page: " + PageFolder(pageUrl_, title_).string());
   chkFolderPerPage.set_active(start.folderPerPage);
+  chkSaveAgain.set_label("Save again pictures saved before");
+  chkSaveAgain.set_tooltip_text(
+      "Without it, a picture already saved (the same address or the same bytes) is skipped");
+  chkSaveAgain.set_active(start.again);
   lblPattern.set_text("Names:");
   lblPattern.set_xalign(0);
   txtPattern.set_text(start.pattern);
@@ -65,6 +69,7 @@ SavePicturesDialog::SavePicturesDialog(OpenFileDialog& dialog, std::vector<Censu
   grid_.attach(lblPattern, 0, 2);
   grid_.attach(txtPattern, 1, 2, 2, 1);
   grid_.attach(lblParts, 1, 3, 2, 1);
+  grid_.attach(chkSaveAgain, 1, 4, 2, 1);
   auto* buttons = Gtk::manage(new Gtk::ButtonBox());
   buttons->set_layout(Gtk::BUTTONBOX_END);
   buttons->set_spacing(6);
@@ -102,7 +107,7 @@ SavePicturesDialog::SavePicturesDialog(OpenFileDialog& dialog, std::vector<Censu
 
 SavePicturesDialog::Choices SavePicturesDialog::Chosen() const {
   return Choices{std::filesystem::path(std::string(txtFolder.get_text())),
-                 chkFolderPerPage.get_active(), txtPattern.get_text()};
+                 chkFolderPerPage.get_active(), txtPattern.get_text(), chkSaveAgain.get_active()};
 }
 
 std::filesystem::path SavePicturesDialog::TargetFolder() const {
@@ -126,7 +131,7 @@ void SavePicturesDialog::Preview() {
     return;
   }
   std::vector<const CensusImage*> pictures;
-  for (const CensusImage& picture : pictures_) pictures.push_back(&picture);
+  for (const PictureEntry& entry : pictures_) pictures.push_back(&entry.picture);
   names_ = NamesForSaving(pictures, *pattern, title_);
   std::string shown;
   for (std::size_t i = 0; i < names_.size() && i < kPreviewNames; ++i) {
@@ -153,7 +158,10 @@ void SavePicturesDialog::Save() {
   }
   std::vector<SaveImagesWindow::Picture> pictures;
   for (std::size_t i = 0; i < pictures_.size(); ++i) {
-    pictures.push_back(SaveImagesWindow::Picture{pictures_[i].url, names_[i]});
+    const CensusImage& picture = pictures_[i].picture;
+    pictures.push_back(SaveImagesWindow::Picture{
+        picture.url, names_[i], pictures_[i].page.empty() ? pageUrl_ : pictures_[i].page,
+        picture.contentHash});
   }
   hide();
   save_(folder, std::move(pictures), Chosen());

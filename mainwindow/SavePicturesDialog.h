@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/PictureEntries.h"
 #include "analysis/SaveNames.h"
 #include "mainwindow/OpenFileDialog.h"
 #include "mainwindow/SaveImagesWindow.h"
@@ -30,6 +31,7 @@ class SavePicturesDialog : public Gtk::Window {
     std::filesystem::path folder;  // where the page's folder is made, or the pictures go
     bool folderPerPage = true;     // in a folder of the page's own below `folder`
     std::string pattern{NamePattern::kDefault};
+    bool again = false;  // pictures saved before are saved once more
   };
   // Save: the folder (made already), the pictures with their names, in their order, and the
   // choices that gave them.
@@ -39,8 +41,9 @@ class SavePicturesDialog : public Gtk::Window {
 
   // For `pictures` (in the order they are saved) of the page at `pageUrl` titled `title`,
   // starting from `start`. `dialog` (Change…) must outlive the window.
-  SavePicturesDialog(OpenFileDialog& dialog, std::vector<CensusImage> pictures, std::string pageUrl,
-                     std::string title, const Choices& start, SaveFunction save);
+  SavePicturesDialog(OpenFileDialog& dialog, std::vector<PictureEntry> pictures,
+                     std::string pageUrl, std::string title, const Choices& start,
+                     SaveFunction save);
 
   // The choices as the controls show them.
   Choices Chosen() const;
@@ -56,14 +59,14 @@ class SavePicturesDialog : public Gtk::Window {
   Gtk::Label lblWhat, lblFolder, lblPattern, lblParts, lblPreview;
   Gtk::Entry txtFolder, txtPattern;
   Gtk::Button cmdChange, cmdCancel, cmdSave;
-  Gtk::CheckButton chkFolderPerPage;
+  Gtk::CheckButton chkFolderPerPage, chkSaveAgain;
 
  private:
   // Shows the names the pattern gives and where they go, or what is wrong with the pattern.
   void Preview();
 
   OpenFileDialog& dialog_;
-  std::vector<CensusImage> pictures_;
+  std::vector<PictureEntry> pictures_;
   std::string pageUrl_;
   std::string title_;
   SaveFunction save_;

@@ -13,6 +13,12 @@ rm -rf "$build/package"
 deb=$(ls "$build"/package/velmora_*.deb)
 echo "package: $deb"
 dpkg-deb --field "$deb" Package Version Architecture Section Depends
+# The libraries the programs link, as dpkg-shlibdeps found them.
+depends=$(dpkg-deb --field "$deb" Depends)
+for library in libgtk-3 libwebkit2gtk-4.1 libjson-glib libsqlite3; do
+  [[ $depends == *"$library"* ]] ||
+    { echo "package.sh: the package does not depend on $library" >&2; exit 1; }
+done
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -13,60 +13,17 @@
 #include <vector>
 
 #include "analysis/GalleryPage.h"
+#include "support/AnalyzeRun.h"
 #include "support/TempFolder.h"
 
 namespace velmora {
 namespace {
 
+using testing::Analyze;
+using testing::CliRun;
 using testing::ReadFile;
 using testing::TempFolder;
 using testing::WriteFile;
-
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// `setup` runs in the child before velmora-analyze starts.
-CliRun Analyze(const std::vector<std::string>& args, const std::string& input = "",
-               GSpawnChildSetupFunc setup = nullptr) {
-  std::vector<char*> argv;
-  std::string program = VELMORA_ANALYZE;
-  argv.push_back(program.data());
-  std::vector<std::string> copies = args;
-  for (std::string& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  TempFolder stdinDir;
-  WriteFile(stdinDir / "stdin", input);
-  // The shell-free way to give the child a standard input: open it here and let it inherit.
-  FILE* in = std::fopen((stdinDir / "stdin").c_str(), "rb");
-  const int savedStdin = dup(0);
-  dup2(fileno(in), 0);
-
-  CliRun run;
-  gchar* out = nullptr;
-  gchar* err = nullptr;
-  gint waitStatus = 0;
-  GError* error = nullptr;
-  const gboolean ok = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_CHILD_INHERITS_STDIN,
-                                   setup, nullptr, &out, &err, &waitStatus, &error);
-  dup2(savedStdin, 0);
-  close(savedStdin);
-  std::fclose(in);
-  if (!ok) {
-    ADD_FAILURE() << "cannot start velmora-analyze: " << error->message;
-    g_error_free(error);
-    return run;
-  }
-  run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-  run.out = out;
-  run.err = err;
-  g_free(out);
-  g_free(err);
-  return run;
-}
 
 std::string Data(const std::string& name) {
   return ReadFile(std::string(VELMORA_TEST_DATA) + "/" + name);
@@ -115,6 +72,12 @@ TEST(VelmoraAnalyze, UsageAndErrors) {
       {{"--sort", "size", "a.html"}, 2, "--sort takes page, area, bytes or type"},
       {{"--save", dir.path().string(), "--name", "{nmae}", "a.html"}, 2, "{nmae}"},
       {{"--name", "{n}", "a.html"}, 2, "--name goes with --save"},
+      {{"--again", "a.html"}, 2, "--again goes with --save"},
+      {{"--index", "list.csv", "a.html"}, 2, "--index goes with --save"},
+      {{"--save", dir.path().string(), "--index", "list.txt", "a.html"},
+       2,
+       "FILE.csv or FILE.json"},
+      {{"--save", dir.path().string(), "--index", "csv", "a.html"}, 2, "FILE.csv or FILE.json"},
       {{"--out", dir.path().string(), (dir / "missing.html").string()},
        1,
        (dir / "missing.html").string()},
@@ -318,10 +281,12 @@ class PictureSite {
   std::filesystem::path page() const { return dir_ / "site" / "page.html"; }
   std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
 
+  // Every run of a site shares one data folder: what one saved, the next knows.
   CliRun Analyze(std::vector<std::string> args) const {
     args.insert(args.end(), {"--out", (dir_ / "work").string(), page().string()});
-    return velmora::Analyze(args);
+    return testing::Analyze(args, "", nullptr, dataHome());
   }
+  std::filesystem::path dataHome() const { return dir_ / "data"; }
 
  private:
   TempFolder dir_;
@@ -354,9 +319,26 @@ TEST(VelmoraAnalyze, SavesTheChosenPicturesInOrderUnderThePatternsNamesByteForBy
   };
   EXPECT_EQ(FolderFiles(site / "saved"), first);
 
-  // Again into the same folder: nothing is replaced, the new files are numbered.
+  // The same save again: every picture was saved before, nothing new is written.
   run = site.Analyze(args);
   ASSERT_EQ(run.status, 0) << run.err;
+  for (const auto& [name, bytes] : first) {
+    EXPECT_NE(run.out.find("already saved: " + (site / "saved" / name).string() + "\n"),
+              std::string::npos)
+        << run.out;
+  }
+  EXPECT_NE(
+      run.out.find("0 of 4 pictures saved in " + (site / "saved").string() + "; 4 saved before"),
+      std::string::npos)
+      << run.out;
+  EXPECT_EQ(FolderFiles(site / "saved"), first);
+
+  // Asked to save again into the same folder: nothing is replaced, the new files are numbered.
+  std::vector<std::string> again = args;
+  again.push_back("--again");
+  run = site.Analyze(again);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("already saved"), std::string::npos) << run.out;
   std::map<std::string, std::string> both = first;
   both["1-image (1).jpg"] = first.at("1-image.jpg");
   both["2-big (1).png"] = first.at("2-big.png");
@@ -475,7 +457,7 @@ TEST(VelmoraAnalyze, WhatCannotBeSavedIsSaidAndTheRestIsSaved) {
 
   // A page that names a private file for a picture does not get it copied.
   WriteFile(site.page(), "<img src='/etc/passwd'><img src='icon.png'>");
-  run = site.Analyze({"--save", (site / "private").string()});
+  run = site.Analyze({"--save", (site / "private").string(), "--again"});
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.err.find("/etc/passwd: not a picture"), std::string::npos) << run.err;
   EXPECT_EQ(FolderFiles(site / "private"),
@@ -485,7 +467,7 @@ TEST(VelmoraAnalyze, WhatCannotBeSavedIsSaidAndTheRestIsSaved) {
   // leave nothing behind; the others are saved.
   WriteFile(site.page(),
             "<img src='big.png'><img src='wide.jpg'><img src='tall.gif'><img src='icon.png'>");
-  run = velmora::Analyze({"--out", (site / "work").string(), "--save", (site / "limited").string(),
+  run = testing::Analyze({"--out", (site / "work").string(), "--save", (site / "limited").string(),
                           site.page().string()},
                          "", [](gpointer) {
                            const rlimit limit{2048, 2048};

@@ -38,12 +38,19 @@ struct Options {
   PictureOrder order = PictureOrder::Page;
   std::filesystem::path save;  // where the chosen pictures are saved; "" for nowhere
   std::string namePattern{NamePattern::kDefault};
+  bool again = false;           // save what was saved before too
+  std::filesystem::path index;  // the list of the files saved, .csv or .json; "" for none
 
   // True when pages beyond the live page are walked.
   bool Walks() const { return pages > 1 || linked; }
   // True when the census is narrowed or reordered.
   bool Chooses() const { return !filter.ChoosesAll() || order != PictureOrder::Page; }
 };
+
+// The formats of the --index list, by the file's extension (.csv, .json, in any letter case);
+// nothing for another.
+enum class IndexFormat { kCsv, kJson };
+std::optional<IndexFormat> IndexFormatOf(const std::filesystem::path& file);
 
 // Says on standard error that `what` could not be done to `path`; returns kExitIoError.
 int IoError(const std::string& what, const std::filesystem::path& path, std::error_code error);

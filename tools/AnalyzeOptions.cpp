@@ -69,6 +69,15 @@ constexpr const char* kDescription =
     "safe for a folder, and never replaces a file: a name that is taken is numbered\n"
     "(\"photo (1).jpg\"). Files are written whole or not at all.\n"
     "\n"
+    "Saving remembers each file, its picture's address and its page (in\n"
+    "$XDG_DATA_HOME/Velmora/saved.sqlite, with the browser), and marks the file with\n"
+    "them (the extended attributes user.xdg.origin.url and user.xdg.referrer.url).\n"
+    "A picture saved before, by its address or its bytes, whose file is still there,\n"
+    "is not saved again (\"already saved: FILE\"; not an error) unless --again is\n"
+    "given. --index FILE writes the files saved in this run with their addresses and\n"
+    "pages: CSV with a header row for FILE ending in .csv, JSON for .json. With\n"
+    "--json each census item saved before has \"saved\": its file.\n"
+    "\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 bad usage,\n"
     "3 a picture to save could not be had (said on standard error).";
 
@@ -105,6 +114,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   gboolean json = FALSE;
   gboolean hideTracking = FALSE;
   gboolean served = FALSE;
+  gboolean again = FALSE;
   g_autofree gchar* url = nullptr;
   g_autofree gchar* live = nullptr;
   g_autofree gchar* out = nullptr;
@@ -112,6 +122,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   g_autofree gchar* sort = nullptr;
   g_autofree gchar* save = nullptr;
   g_autofree gchar* name = nullptr;
+  g_autofree gchar* index = nullptr;
   g_auto(GStrv) types = nullptr;
   g_auto(GStrv) pages = nullptr;
   gint minSize = -1;
@@ -150,6 +161,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       {"sort", 0, 0, G_OPTION_ARG_FILENAME, &sort, "Order: page, area, bytes or type", "ORDER"},
       {"save", 0, 0, G_OPTION_ARG_FILENAME, &save, "Save the chosen pictures into DIR", "DIR"},
       {"name", 0, 0, G_OPTION_ARG_FILENAME, &name, "The names of saved pictures", "PATTERN"},
+      {"again", 0, 0, G_OPTION_ARG_NONE, &again, "Save pictures that were saved before too",
+       nullptr},
+      {"index", 0, 0, G_OPTION_ARG_FILENAME, &index,
+       "Write the list of the files saved (FILE.csv or FILE.json)", "FILE"},
       {"help", 'h', 0, G_OPTION_ARG_NONE, &help, "Show this text", nullptr},
       {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &pages, nullptr, nullptr},
       {},
@@ -238,6 +253,15 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     std::string problem;
     if (!NamePattern::Parse(name, problem)) return UsageError(problem);
     options.namePattern = name;
+  }
+  if (again) {
+    if (options.save.empty()) return UsageError("--again goes with --save");
+    options.again = true;
+  }
+  if (index != nullptr) {
+    if (options.save.empty()) return UsageError("--index goes with --save");
+    if (!IndexFormatOf(index)) return UsageError("--index writes FILE.csv or FILE.json");
+    options.index = index;
   }
   return std::nullopt;
 }

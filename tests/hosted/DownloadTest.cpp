@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/PictureEntries.h"
+#include "common/SavedPictures.h"
 #include "hosted/WebKitBrowserControl.h"
 #include "tests/hosted/WindowTest.h"
 #include "tests/support/LoopbackServer.h"
@@ -229,6 +231,14 @@ TEST_F(DownloadTest, SaveAsAsksTheOwnerAndWritesTheFileItChose) {
   EXPECT_TRUE(std::filesystem::is_directory(downloads_)) << "made for the chooser";
   EXPECT_EQ(ReadFile(kept), png);
   EXPECT_EQ(server_.RequestCount("/img/photo"), 1) << "no second request";
+  // The file says where it came from, and the picture is remembered as saved there.
+  EXPECT_EQ(testing::ExtendedAttribute(kept, "user.xdg.origin.url"), server_.Url("/img/photo"));
+  EXPECT_EQ(testing::ExtendedAttribute(kept, "user.xdg.referrer.url"), server_.Url("/page.html"));
+  const std::optional<SavedPicture> remembered =
+      SavedPictures::OpenForUser().ForAddress(ComparableAddress(server_.Url("/img/photo")));
+  ASSERT_TRUE(remembered);
+  EXPECT_EQ(remembered->file, kept);
+  EXPECT_EQ(remembered->page, server_.Url("/page.html"));
   // Cancelled: nothing is written, nothing said.
   outcome_.clear();
   control_->SaveAs(server_.Url("/img/photo"));
@@ -240,6 +250,11 @@ TEST_F(DownloadTest, SaveAsAsksTheOwnerAndWritesTheFileItChose) {
   ASSERT_TRUE(RunUntil([&] { return outcome_ == "Saved mine.zip" + in; }, "the link"));
   EXPECT_EQ(owner.proposed.at(2), downloads_ / "report.zip");
   EXPECT_EQ(ReadFile(mine), zip);
+  // A link is marked too, but it is no picture.
+  EXPECT_EQ(testing::ExtendedAttribute(mine, "user.xdg.origin.url"),
+            server_.Url("/files/report.zip"));
+  EXPECT_FALSE(
+      SavedPictures::OpenForUser().ForAddress(ComparableAddress(server_.Url("/files/report.zip"))));
   control_->SaveAs(server_.Url("/files/report.zip"));
   ASSERT_TRUE(RunUntil([&] { return status_ == "Download of report.zip cancelled"; }, "cancel"));
   EXPECT_EQ(FilesIn(folder_.path()),

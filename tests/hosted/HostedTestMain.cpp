@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/hosted/WindowTest.h"
+#include "tests/support/OwnDataFolder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WindowSupport.h"
 
@@ -47,6 +48,7 @@ class HostedEnvironment : public ::testing::Environment {
 };
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new HostedEnvironment);
+const bool kOwnDataFolders = (OwnDataFolder::Install(), true);
 
 }  // namespace
 

@@ -93,6 +93,10 @@ TEST(LiveAnalyze, SavesThePicturesItChoseFromTheEnginesBytes) {
                                                         {"4-square.png", "/a/square.png"}}) {
     EXPECT_EQ(testing::ReadFile(saved / name), served[path]) << name;
     EXPECT_EQ(server.RequestCount(path), 1) << path << " was asked for again";
+    // Where each file came from, as the desktop reads it.
+    EXPECT_EQ(testing::ExtendedAttribute(saved / name, "user.xdg.origin.url"), server.Url(path))
+        << name;
+    EXPECT_EQ(testing::ExtendedAttribute(saved / name, "user.xdg.referrer.url"), url) << name;
   }
 }
 

@@ -64,14 +64,7 @@ class FolderDialog : public OpenFileDialog {
   std::optional<std::filesystem::path> fileAnswer;
 };
 
-std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testing::FilesIn;
 
 // Where the find bar's match is: the length of the pane's text before the selection.
 constexpr const char* kSelectionOffset =
@@ -82,12 +75,18 @@ constexpr const char* kSelectionOffset =
 
 class Form1EndToEnd : public testing::RealMainWindowTest {
  protected:
+  std::map<std::string, std::string> served_;  // the pictures' bytes, by path
+
   void SetUp() override {
     if (!testing::DisplayAvailable()) GTEST_SKIP() << "no display";
     server_.Serve("/page.html", "text/html; charset=utf-8", kPage);
+    // One pixel each, each of its own colour: pictures with the same bytes are saved once.
+    guint32 colour = 0x336699ff;
     for (const char* picture : {"/pics/boat.png", "/pics/big.png", "/pics/thumb.png",
                                 "/pics/lazy.png", "/pics/placeholder.png"}) {
-      server_.Serve(picture, "image/png", kPng);
+      served_[picture] = testing::FilledPicture(1, 1, colour, "png");
+      server_.Serve(picture, "image/png", served_[picture]);
+      colour += 0x100;
     }
 
     ASSERT_NO_FATAL_FAILURE(ShowWindow([this](Form1Parts& parts) {
@@ -207,7 +206,7 @@ TEST_F(Form1EndToEnd, SaveImagesKeepsTheGallerysPicturesAndReportsFailures) {
   // placeholder), not the linked big.png.
   EXPECT_EQ(FilesIn(into),
             (std::vector<std::string>{"boat.png", "image.png", "lazy.png", "thumb.png"}));
-  EXPECT_EQ(ReadFile(into / "lazy.png"), kPng);
+  EXPECT_EQ(ReadFile(into / "lazy.png"), served_["/pics/lazy.png"]);
   EXPECT_EQ(ReadFile(into / "image.png"), "\x89PNG\r\n\x1a\n");
   ASSERT_EQ(window->Failures().size(), 1u);
   EXPECT_NE(window->Failures()[0].find("gone.png: the server answered 404"), std::string::npos)
@@ -469,13 +468,47 @@ TEST_F(ImagesToolEndToEnd, ThreeSelectedPicturesAreSavedUnderThePatternFromTheEn
         << picture.path << " was asked for again";
   }
 
-  // Saved again: the names are taken, so the new files are numbered; the choices were kept.
+  // Each file says where it came from.
+  EXPECT_EQ(testing::ExtendedAttribute(folder / "1-a.png", "user.xdg.origin.url"),
+            server_.Url("/pics/a.png"));
+  EXPECT_EQ(testing::ExtendedAttribute(folder / "1-a.png", "user.xdg.referrer.url"),
+            server_.Url("/pictures.html"));
+
+  // The grid marks what was saved, and says where.
+  const std::map<std::string, std::string> savedAs = {
+      {"a.png", "1-a.png"}, {"c.png", "2-c.png"}, {"e.jpg", "3-e.jpg"}};
+  for (std::size_t i = 0; i < tool.grid.ShownCount(); ++i) {
+    const std::string name = tool.Entries()[tool.grid.EntryAt(i)].picture.name;
+    const auto at = savedAs.find(name);
+    const std::string said =
+        at == savedAs.end() ? "Saved as" : "Saved as " + (folder / at->second).string();
+    EXPECT_EQ(tool.grid.NameAt(i).starts_with(PictureGrid::kSavedMark), at != savedAs.end())
+        << name;
+    EXPECT_EQ(tool.grid.TooltipAt(i).find(said) != std::string::npos, at != savedAs.end())
+        << tool.grid.TooltipAt(i);
+  }
+  // The same save again: every picture was saved before, nothing is written; the choices were
+  // kept.
   tool.cmdSave.clicked();
   EXPECT_EQ(tool.saveDialog()->txtPattern.get_text(), "{n}-{name}");
+  EXPECT_FALSE(tool.saveDialog()->chkSaveAgain.get_active());
   tool.saveDialog()->cmdSave.clicked();
   ASSERT_TRUE(RunUntil([&] { return !form_->saveImagesWindow()->Running(); }, "the second save"));
+  EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"1-a.png", "2-c.png", "3-e.jpg"}));
+  EXPECT_EQ(form_->saveImagesWindow()->Summary(),
+            "Saved 0 of 3 images in " + folder.string() + "; 3 saved before");
+
+  // Saved again when asked: the names are taken, so the new files are numbered; the choice is
+  // kept for the next time.
+  tool.cmdSave.clicked();
+  tool.saveDialog()->chkSaveAgain.set_active(true);
+  tool.saveDialog()->cmdSave.clicked();
+  ASSERT_TRUE(RunUntil([&] { return !form_->saveImagesWindow()->Running(); }, "the third save"));
   EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"1-a (1).png", "1-a.png", "2-c (1).png",
                                                        "2-c.png", "3-e (1).jpg", "3-e.jpg"}));
+  tool.cmdSave.clicked();
+  EXPECT_TRUE(tool.saveDialog()->chkSaveAgain.get_active());
+  tool.saveDialog()->cmdCancel.clicked();
 
   // Enter opens the picture at the cursor (e.jpg, clicked last) in the Browser tab.
   tool.grid.icons.grab_focus();

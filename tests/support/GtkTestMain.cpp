@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <gtkmm/main.h>
 
+#include "tests/support/OwnDataFolder.h"
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  velmora::testing::OwnDataFolder::Install();
   Gtk::Main kit(argc, argv);
   return RUN_ALL_TESTS();
 }
