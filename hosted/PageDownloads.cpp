@@ -11,8 +11,8 @@
 #include "common/FileOrigin.h"
 #include "common/KeptFiles.h"
 #include "common/ReplaceFile.h"
-#include "hosted/PictureFacts.h"
 #include "common/SavedPictures.h"
+#include "hosted/PictureFacts.h"
 
 namespace velmora {
 

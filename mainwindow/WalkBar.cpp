@@ -29,6 +29,11 @@ WalkBar::WalkBar(Factory factory) : factory_(std::move(factory)), page_(BlankAna
   cmdCancel.set_label("Cancel");
   cmdCancel.set_tooltip_text("Stop following pages; what was found stays");
   prgWalk.set_valign(Gtk::ALIGN_CENTER);
+  lblWalk.set_has_frame(false);
+  lblWalk.set_editable(false);
+  lblWalk.set_can_focus(false);
+  lblWalk.set_width_chars(30);
+  lblWalk.get_style_context()->add_class("address-label");
   row.pack_start(cmdFullPictures, Gtk::PACK_SHRINK);
   row.pack_start(cmdAllPages, Gtk::PACK_SHRINK);
   row.pack_start(spnPages, Gtk::PACK_SHRINK);

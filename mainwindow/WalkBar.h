@@ -7,7 +7,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
-#include <gtkmm/label.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/progressbar.h>
 #include <gtkmm/spinbutton.h>
 #include <sigc++/signal.h>
@@ -52,7 +52,7 @@ class WalkBar {
   Gtk::Button cmdFullPictures, cmdAllPages, cmdCancel;
   Gtk::SpinButton spnPages;
   Gtk::ProgressBar prgWalk;
-  Gtk::Label lblWalk;  // what the walk found so far
+  Gtk::Entry lblWalk;  // what the walk found so far; read-only and borderless, as the count is
 
  private:
   void ShowProgress();

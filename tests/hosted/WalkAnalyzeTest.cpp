@@ -6,6 +6,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <json-glib/json-glib.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <map>
@@ -22,7 +23,8 @@ namespace velmora {
 namespace {
 
 using testing::LoopbackServer;
-using testing::RunUntil;
+
+constexpr gint64 kMostSeconds = 300;
 
 struct Outcome {
   int status = -1;
@@ -60,12 +62,15 @@ Outcome Analyze(std::vector<std::string> args) {
       run.out.append(chunk, read);
     }
   };
-  EXPECT_TRUE(RunUntil(
-      [&] {
-        drain();
-        return wait != -1;
-      },
-      "velmora-analyze over the gallery"));
+  // Forty pages, each waited on until quiet, four at a time: longer than a window test's wait.
+  const gint64 end = g_get_monotonic_time() + kMostSeconds * G_USEC_PER_SEC;
+  while (wait == -1 && g_get_monotonic_time() < end) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(5000);
+    drain();
+  }
+  EXPECT_NE(wait, -1) << "velmora-analyze over the gallery still running after " << kMostSeconds
+                      << " s";
+  if (wait == -1) kill(pid, SIGKILL);
   drain();
   g_io_channel_unref(channel);
   run.status = g_spawn_check_wait_status(wait, nullptr) ? 0 : wait;
