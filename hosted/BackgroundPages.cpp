@@ -13,11 +13,22 @@
 
 namespace velmora {
 
+// A browser control in an offscreen window, kept for the next page once it has read one.
+struct BackgroundPages::View {
+  std::unique_ptr<WebKitBrowserControl> control;
+  GtkWidget* window = nullptr;  // ours
+
+  ~View() {
+    control.reset();
+    if (window) gtk_widget_destroy(window);
+  }
+};
+
 struct BackgroundPages::Job {
   Loaded loaded;
   Done done;
-  std::unique_ptr<WebKitBrowserControl> control;
-  GtkWidget* window = nullptr;  // the offscreen window, ours
+  std::unique_ptr<View> view;
+  WebKitBrowserControl* control = nullptr;  // the view's
   std::unique_ptr<QuietPage> quiet;
   std::weak_ptr<BackgroundPages*> owner;
   gulong failedHandler = 0;
@@ -27,9 +38,7 @@ struct BackgroundPages::Job {
 
   ~Job() {
     quiet.reset();
-    if (failedHandler != 0) g_signal_handler_disconnect(control->View(), failedHandler);
-    control.reset();
-    if (window) gtk_widget_destroy(window);
+    if (failedHandler != 0 && view) g_signal_handler_disconnect(control->View(), failedHandler);
   }
 };
 
@@ -47,7 +56,35 @@ std::size_t BackgroundPages::Room() const noexcept {
 
 void BackgroundPages::CancelAll() {
   waiting_.clear();
+  // Views on their way back belong to this generation: they go instead.
+  ++generation_;
+  views_ = 0;
+  anchor_ = nullptr;
   jobs_.clear();
+  idle_.clear();
+}
+
+std::unique_ptr<BackgroundPages::View> BackgroundPages::TakeView() {
+  if (!idle_.empty()) {
+    std::unique_ptr<View> view = std::move(idle_.back());
+    idle_.pop_back();
+    return view;
+  }
+  if (views_ >= kMostAtOnce) return nullptr;
+  auto view = std::make_unique<View>();
+  // The views share one web process: the pages read in the background cost one more process,
+  // however many there are.
+  view->control = std::make_unique<WebKitBrowserControl>(engine_, anchor_);
+  if (!anchor_) anchor_ = view->control.get();
+  // A page read in the background neither downloads nor makes a sound.
+  view->control->RefuseDownloads();
+  webkit_web_view_set_is_muted(view->control->View(), TRUE);
+  view->window = gtk_offscreen_window_new();
+  gtk_window_set_default_size(GTK_WINDOW(view->window), 1280, 1024);
+  gtk_container_add(GTK_CONTAINER(view->window), GTK_WIDGET(view->control->View()));
+  gtk_widget_show_all(view->window);
+  ++views_;
+  return view;
 }
 
 void BackgroundPages::Load(const std::string& address, Done done) {
@@ -56,20 +93,16 @@ void BackgroundPages::Load(const std::string& address, Done done) {
 }
 
 void BackgroundPages::StartWaiting() {
-  while (jobs_.size() < kMostAtOnce && !waiting_.empty()) {
+  while (!waiting_.empty()) {
+    std::unique_ptr<View> view = TakeView();
+    if (!view) return;
     auto job = std::make_unique<Job>();
     job->loaded.address = std::move(waiting_.front().first);
     job->done = std::move(waiting_.front().second);
     waiting_.pop_front();
-    job->control = std::make_unique<WebKitBrowserControl>(engine_);
+    job->view = std::move(view);
+    job->control = job->view->control.get();
     WebKitBrowserControl& control = *job->control;
-    // A page read in the background neither downloads nor makes a sound.
-    control.RefuseDownloads();
-    webkit_web_view_set_is_muted(control.View(), TRUE);
-    job->window = gtk_offscreen_window_new();
-    gtk_window_set_default_size(GTK_WINDOW(job->window), 1280, 1024);
-    gtk_container_add(GTK_CONTAINER(job->window), GTK_WIDGET(control.View()));
-    gtk_widget_show_all(job->window);
 
     Job* raw = job.get();
     raw->owner = self_;
@@ -133,7 +166,7 @@ void BackgroundPages::StartWaiting() {
             });
           }
         },
-        mostSeconds_);
+        mostSeconds_, kQuietMs);
     control.Navigate(job->loaded.address);
     jobs_.push_back(std::move(job));
   }
@@ -144,16 +177,24 @@ void BackgroundPages::Finish(Job* job) {
     if (it->get() != job) continue;
     Loaded loaded = std::move(job->loaded);
     // The control may be inside one of its own callbacks: it goes once the loop is idle.
-    auto* dying = it->release();
+    // The page is let go, and the view kept for the next one.
+    std::shared_ptr<Job> dying(it->release());
     jobs_.erase(it);
-    g_idle_add(
-        [](gpointer data) {
-          delete static_cast<Job*>(data);
-          return G_SOURCE_REMOVE;
-        },
-        dying);
+    Glib::signal_idle().connect_once(
+        [owner = std::weak_ptr<BackgroundPages*>(self_), dying, generation = generation_] {
+          std::unique_ptr<View> view = std::move(dying->view);
+          dying->quiet.reset();
+          if (dying->failedHandler != 0) {
+            g_signal_handler_disconnect(view->control->View(), dying->failedHandler);
+            dying->failedHandler = 0;
+          }
+          const auto pages = owner.lock();
+          if (!pages || (*pages)->generation_ != generation) return;
+          webkit_web_view_load_uri(view->control->View(), "about:blank");
+          (*pages)->idle_.push_back(std::move(view));
+          (*pages)->StartWaiting();
+        });
     Done done = std::move(dying->done);
-    StartWaiting();
     done(std::move(loaded));
     return;
   }

@@ -1,5 +1,6 @@
-// Pages loaded without a window, a few at a time: each in a browser control of its own (scripts
-// on, the same page read and record of pictures as the Browser tab) inside an offscreen window.
+// Pages loaded without a window, a few at a time: each in a browser control (scripts on, the same
+// page read and record of pictures as the Browser tab) inside an offscreen window; the controls
+// are kept for the next pages and share one web process.
 // Once a page is quiet (QuietPage) it is analysed with its work files in memory, the bytes the
 // engine holds for its pictures are taken, and the page is let go: what is handed back is the
 // analysis and the bytes, never the view.
@@ -8,22 +9,28 @@
 #include <glibmm/bytes.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "analysis/AnalyzePage.h"
 
 namespace velmora {
 
 class BrowserEngine;
+class WebKitBrowserControl;
 
 class BackgroundPages {
  public:
   // Pages loading at once, at the most.
   static constexpr std::size_t kMostAtOnce = 4;
+  // A page read in the background is taken once no new picture has come for this long after its
+  // read (a picture a script puts in on load comes well within it).
+  static constexpr unsigned kQuietMs = 500;
 
   struct Loaded {
     std::string address;  // as asked
@@ -51,13 +58,23 @@ class BackgroundPages {
   std::size_t Pending() const noexcept { return jobs_.size() + waiting_.size(); }
 
  private:
+  struct View;
   struct Job;
+  // A view for the next page: one kept, or a new one while there are fewer than kMostAtOnce;
+  // null when all are busy.
+  std::unique_ptr<View> TakeView();
   void StartWaiting();
   void Finish(Job* job);
 
   BrowserEngine& engine_;
   unsigned mostSeconds_;
   std::list<std::unique_ptr<Job>> jobs_;
+  std::vector<std::unique_ptr<View>> idle_;
+  std::size_t views_ = 0;  // busy, kept, or on their way back
+  // The first view: the others share its web process.
+  WebKitBrowserControl* anchor_ = nullptr;
+  // Counts the cancels: a view on its way back from before one goes.
+  std::uint64_t generation_ = 0;
   std::list<std::pair<std::string, Done>> waiting_;
   // Answers of the engine that come after this is gone find it expired.
   std::shared_ptr<BackgroundPages*> self_;
