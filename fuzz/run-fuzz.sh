@@ -8,6 +8,9 @@
 #   fuzz_source_views    the views of the source, as shown and as served (seeds in fuzz/corpus/)
 #   fuzz_picture_choice  choosing, ordering and naming the pictures (seeds in fuzz/corpus/)
 #   fuzz_rtf             the help window's rich-text reader (seeds in fuzz/corpus-rtf/)
+#   fuzz_page_read       the reader of the page read's answer (seeds in fuzz/corpus-page-read/)
+#   fuzz_picture_channel the reader of the frames' picture messages (seeds in
+#                        fuzz/corpus-picture-channel/)
 # VELMORA_FUZZ_BUILD names another build folder than build-fuzz/.
 # The fuzzer keeps going after a crash or a broken invariant (one worker process, restarted after
 # each), so one bug does not hide the others. Each failing input is saved as
@@ -39,9 +42,13 @@ case $name in
   fuzz_source_views) seeds=corpus dict=analyze_page.dict suffix=-views timeout=25 ;;
   fuzz_picture_choice) seeds=corpus dict=analyze_page.dict suffix=-choice timeout=25 ;;
   fuzz_rtf) seeds=corpus-rtf dict=rtf.dict suffix=-rtf timeout=5 ;;
+  fuzz_page_read) seeds=corpus-page-read dict=messages.dict suffix=-page-read timeout=5 ;;
+  fuzz_picture_channel)
+    seeds=corpus-picture-channel dict=messages.dict suffix=-picture-channel timeout=5
+    ;;
   *)
     echo "run-fuzz: unknown target \"$name\" (fuzz_analyze_page, fuzz_loaded_pictures," \
-      "fuzz_source_views, fuzz_picture_choice or fuzz_rtf)" >&2
+      "fuzz_source_views, fuzz_picture_choice, fuzz_rtf, fuzz_page_read or fuzz_picture_channel)" >&2
     exit 2
     ;;
 esac
