@@ -80,12 +80,24 @@ std::string CheckCaptionDetails(std::string_view details, const CensusImage& ima
   return {};
 }
 
+// How a message names a gallery entry; made only when there is a problem to report.
+struct EntryName {
+  std::string_view kind;  // "entry" or "census entry"
+  std::size_t n;
+  std::string_view url;
+
+  std::string operator+(std::string_view problem) const {
+    return "imagepage.html " + std::string(kind) + " " + std::to_string(n) + " (" + Quoted(url) +
+           ")" + std::string(problem);
+  }
+};
+
 // One gallery entry at `p`: a link and image of `linked` (when it may be linked), then a caption
 // that is escaped and reads `caption`; for a census picture (`image` set), up to its last " ("
 // (of an inline picture, the start of it), then what CheckCaptionDetails asks. Returns the
 // position after the entry, or a problem.
 std::variant<std::size_t, std::string> CheckGalleryEntry(std::string_view record, std::size_t p,
-                                                         const std::string& entryName,
+                                                         const EntryName& entryName,
                                                          const std::string& linked,
                                                          const std::string& caption,
                                                          const CensusImage* image) {
@@ -145,8 +157,7 @@ std::string CheckGallery(std::string_view record, const ListPairs& lists,
   std::size_t p = 0;
   for (std::size_t n = 0; n < urls.size(); ++n) {
     const std::string& stored = urls[n];
-    const std::string entryName =
-        "imagepage.html entry " + std::to_string(n) + " (" + Quoted(stored) + ")";
+    const EntryName entryName{"entry", n, stored};
     const std::string linked = HasScheme(stored) ? stored : "http://" + stored;
     auto next = CheckGalleryEntry(record, p, entryName, linked, stored, nullptr);
     if (std::holds_alternative<std::string>(next)) return std::get<std::string>(next);
@@ -183,8 +194,7 @@ std::string CheckGallery(std::string_view record, const ListPairs& lists,
   }
   std::size_t n = 0;
   for (const CensusImage* image : further) {
-    const std::string entryName =
-        "imagepage.html census entry " + std::to_string(n++) + " (" + Quoted(image->url) + ")";
+    const EntryName entryName{"census entry", n++, image->url};
     auto next = CheckGalleryEntry(record, p, entryName, image->url, image->url, image);
     if (std::holds_alternative<std::string>(next)) return std::get<std::string>(next);
     p = std::get<std::size_t>(next);

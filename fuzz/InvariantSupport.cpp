@@ -16,6 +16,11 @@ namespace velmora::invariants {
 
 namespace {
 
+// How long one character of the page text is once escaped for the view (EscapedForView).
+std::size_t EscapedLength(char c) {
+  return c == '<' || c == '\r' || c == '\n' ? 4 : 1;
+}
+
 // A URL as a browser reads it from an attribute: leading controls and spaces dropped, tabs and
 // line breaks dropped anywhere, in lower case.
 std::string AsBrowserReadsIt(std::string_view url) {
@@ -107,7 +112,12 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 }
 
 bool ContainsNoCase(std::string_view s, std::string_view needle) {
-  for (std::size_t i = 0; i + needle.size() <= s.size(); ++i) {
+  if (needle.empty()) return true;
+  // Only where the first character matches, in either case.
+  const char first[] = {g_ascii_tolower(needle[0]), g_ascii_toupper(needle[0]), '\0'};
+  for (std::size_t i = s.find_first_of(first);
+       i != std::string_view::npos && i + needle.size() <= s.size();
+       i = s.find_first_of(first, i + 1)) {
     if (StartsWithNoCase(s.substr(i), needle)) return true;
   }
   return false;
@@ -117,6 +127,7 @@ bool ContainsNoCase(std::string_view s, std::string_view needle) {
 // every LF as "<BR>".
 std::string EscapedForView(std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   for (const char c : text) {
     if (c == '<') {
       out += "&lt;";
@@ -227,7 +238,7 @@ std::string CheckSourceView(std::string_view record, const std::string& source,
   std::size_t escaped = 0;
   for (std::size_t k = 0; k < source.size(); ++k) {
     pageAt[escaped] = k;
-    escaped += EscapedForView(std::string_view(source).substr(k, 1)).size();
+    escaped += EscapedLength(source[k]);
   }
   pageAt[escaped] = source.size();
   for (LinkRange& link : links) {

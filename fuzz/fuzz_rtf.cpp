@@ -3,19 +3,10 @@
 // input as a crash.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <string_view>
 
 #include "fuzz/RtfInvariants.h"
+#include "fuzz/TextInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::string failure = velmora::CheckRtfInvariants(input);
-  if (!failure.empty()) {
-    std::fprintf(stderr, "\n*** invariant broken: %s\n", failure.c_str());
-    std::abort();
-  }
-  return 0;
+  return velmora::CheckTextInput(data, size, velmora::CheckRtfInvariants);
 }

@@ -2,14 +2,22 @@
 
 #include <json-glib/json-glib.h>
 
+#include <optional>
 #include <string>
+
+#include "hosted/PictureChannel.h"
 
 namespace velmora {
 
 namespace {
 
+// A string of the answer, made valid UTF-8: json-glib reads some escapes the script never writes
+// ("\200", a cut "\u") into bytes that are not UTF-8; each such byte reads as U+FFFD.
 std::string Text(const gchar* text) {
-  return text ? text : "";
+  if (!text) return "";
+  if (g_utf8_validate(text, -1, nullptr)) return text;
+  g_autofree gchar* valid = g_utf8_make_valid(text, -1);
+  return valid;
 }
 
 bool IsString(JsonNode* node) {
@@ -64,9 +72,67 @@ ImageElement Element(JsonObject* record) {
   return element;
 }
 
+// The UTF-16 code unit of the escape "\uXXXX" at `at`, or nothing when there is none.
+std::optional<unsigned> EscapedUnit(std::string_view json, std::size_t at) {
+  if (at + 6 > json.size() || json[at] != '\\' || json[at + 1] != 'u') return std::nullopt;
+  unsigned unit = 0;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    const int digit = g_ascii_xdigit_value(json[i]);
+    if (digit < 0) return std::nullopt;
+    unit = unit * 16 + static_cast<unsigned>(digit);
+  }
+  return unit;
+}
+
+bool IsHighSurrogate(unsigned unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(unsigned unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The text with each escaped lone surrogate ("\ud800" without its pair) written as "\ufffd";
+// nothing when it has none. A page's text can hold lone surrogates (a script writes any UTF-16)
+// and the script's JSON.stringify escapes them so; json-glib refuses most of them, which would
+// lose the whole read, and turns the others into bytes that are not UTF-8. The engine itself
+// reads each as U+FFFD when it makes UTF-8 of a string.
+std::optional<std::string> WithLoneSurrogatesReplaced(std::string_view json) {
+  std::optional<std::string> out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    if (json[i] != '\\') continue;
+    const std::optional<unsigned> unit = EscapedUnit(json, i);
+    if (!unit) {
+      ++i;  // the escaped character
+      continue;
+    }
+    if (IsHighSurrogate(*unit)) {
+      const std::optional<unsigned> next = EscapedUnit(json, i + 6);
+      if (next && IsLowSurrogate(*next)) {
+        i += 11;  // the pair
+        continue;
+      }
+    } else if (!IsLowSurrogate(*unit)) {
+      i += 5;
+      continue;
+    }
+    if (!out) out.emplace().reserve(json.size());
+    out->append(json.substr(copied, i - copied)).append("\\ufffd");
+    copied = i + 6;
+    i += 5;
+  }
+  if (out) out->append(json.substr(copied));
+  return out;
+}
+
 }  // namespace
 
 std::optional<PageReadAnswer> ParsePageRead(std::string_view json) {
+  constexpr int kMaxDepth = 16;  // the script's answer nests four deep
+  if (!IsPlainShallowJson(json, kMaxDepth)) return std::nullopt;
+  const std::optional<std::string> replaced = WithLoneSurrogatesReplaced(json);
+  if (replaced) json = *replaced;
   g_autoptr(JsonParser) parser = json_parser_new_immutable();
   if (!json_parser_load_from_data(parser, json.data(), static_cast<gssize>(json.size()), nullptr))
     return std::nullopt;

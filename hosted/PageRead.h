@@ -27,9 +27,11 @@ struct PageReadAnswer {
 };
 
 // The answer of kPageReadScript. Nothing when the text is not a JSON object whose body and base
-// URI are strings; within it, a census record that is not what the script writes is skipped, a
-// member of the wrong type reads as empty (a size as 0), and a generated URL that is no string is
-// left out.
+// URI are strings, when it is more than plain JSON (comments, single quotes) or when it nests
+// deeper than 16 levels (the script's answer nests four); within it, a census record that is not
+// what the script writes is skipped, a member of the wrong type reads as empty (a size as 0), and a
+// generated URL that is no string is left out. Every string of the answer is valid UTF-8: an
+// escaped lone surrogate reads as U+FFFD.
 std::optional<PageReadAnswer> ParsePageRead(std::string_view json);
 
 }  // namespace velmora

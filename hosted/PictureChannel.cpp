@@ -17,10 +17,9 @@ std::optional<std::string> TextOf(JsonNode* node) {
   return std::string(text);
 }
 
-// Whether `json` nests arrays and objects deeper than a message ever does: json-glib descends
-// into each level on the stack, and a deep enough text would overflow it.
-bool NestsTooDeep(std::string_view json) {
-  constexpr int kMaxDepth = 8;  // a message nests two deep
+}  // namespace
+
+bool IsPlainShallowJson(std::string_view json, int maxDepth) {
   int depth = 0;
   bool inString = false;
   for (std::size_t i = 0; i < json.size(); ++i) {
@@ -33,20 +32,23 @@ bool NestsTooDeep(std::string_view json) {
       }
     } else if (c == '"') {
       inString = true;
-    } else if ((c == '[' || c == '{') && ++depth > kMaxDepth) {
-      return true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return false;
     } else if (c == ']' || c == '}') {
       --depth;
+    } else if (!g_ascii_isalnum(c) &&
+               std::string_view(" \t\n\r:,+-.").find(c) == std::string_view::npos) {
+      // A comment or a quote other than '"': what it hides would not be counted.
+      return false;
     }
   }
-  return false;
+  return true;
 }
 
-}  // namespace
-
 std::optional<PictureMessage> ParsePictureMessage(std::string_view json) {
+  constexpr int kMaxDepth = 8;  // a message nests two deep
   if (!g_utf8_validate(json.data(), static_cast<gssize>(json.size()), nullptr) ||
-      NestsTooDeep(json)) {
+      !IsPlainShallowJson(json, kMaxDepth)) {
     return std::nullopt;
   }
   g_autoptr(JsonParser) parser = json_parser_new_immutable();

@@ -25,4 +25,11 @@ struct PictureMessage {
 // of strings in pairs.
 std::optional<PictureMessage> ParsePictureMessage(std::string_view json);
 
+// Whether `json` may be handed to json-glib: outside its strings it holds nothing but what JSON
+// allows there, and it nests arrays and objects at most `maxDepth` deep. json-glib descends into
+// each level on the stack, so a deep enough text would overflow it; and it also reads comments
+// and single-quoted strings, which could hide the brackets from this count. For the readers of
+// the page's messages, before they parse.
+bool IsPlainShallowJson(std::string_view json, int maxDepth);
+
 }  // namespace velmora

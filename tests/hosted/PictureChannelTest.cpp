@@ -78,6 +78,13 @@ TEST(ParsePictureMessage, WhatTheScriptDoesNotSendIsNoMessage) {
       R"({"t":"\ud800","f":"","parsed":true})",  // an escaped lone surrogate
       R"({"t":"","f":"","r":["x\udc00y","img"]})",
       R"({"t":"","f":"","parsed":true} trailing)",
+      // json-glib reads comments and single-quoted strings: no message has them, and a quote in
+      // them hid the nesting that follows from the depth count (the stack overflowed).
+      "/*\"*/" + std::string(300000, '['),
+      "'\"'" + std::string(300000, '['),
+      R"(/* x */{"t":"","f":"","parsed":true})",
+      R"({'t':"",'f':"","parsed":true})",
+      "{\"t\":\"\",\"f\":\"\",\"parsed\":true}\n// x",
   };
   for (const std::string& json : cases) {
     EXPECT_FALSE(ParsePictureMessage(json).has_value()) << json.substr(0, 80);
