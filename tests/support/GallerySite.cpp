@@ -73,9 +73,7 @@ std::string Drawn(int width, int height, unsigned seed, const Format& format) {
 }
 
 std::string Number(int n) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", n);
-  return text;
+  return (n < 10 ? "0" : "") + std::to_string(n);
 }
 
 // The name of picture k (1..12) of page p (1..4): "p2-07".
