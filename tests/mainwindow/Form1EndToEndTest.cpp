@@ -346,9 +346,9 @@ class ImagesToolEndToEnd : public Form1EndToEnd {
         },
         "the page of pictures"));
     // Under load the engine may report a picture after the page's read: its entry follows.
-    ASSERT_TRUE(RunUntil(
-        [&] { return form_->imagesTool().Entries().size() == std::size(kPictures); },
-        "every picture of the page in the Images tool"));
+    ASSERT_TRUE(
+        RunUntil([&] { return form_->imagesTool().Entries().size() == std::size(kPictures); },
+                 "every picture of the page in the Images tool"));
     form_->SelectTab(2);
   }
 
