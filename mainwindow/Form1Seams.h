@@ -12,6 +12,17 @@ class Window;
 
 namespace velmora {
 
+class Form1;
+
+// What a main window asks of the program beyond its own panes.
+enum class WindowCommand {
+  kNewWindow,      // another main window
+  kPrivateWindow,  // a private main window
+  kCloseWindow,    // close this window
+  kHistory,        // the history window
+  kBookmark,       // bookmark the page this window shows
+};
+
 class Form1Seams {
  public:
   virtual ~Form1Seams() = default;
@@ -40,6 +51,8 @@ class Form1Seams {
   // all written (or all removed).
   virtual bool AddToIETools() { return false; }
   virtual bool RemoveFromIETools() { return false; }
+  // A window command given in `window`; false when the program has nothing for it.
+  virtual bool WindowCommandGiven(WindowCommand /*command*/, Form1& /*window*/) { return false; }
 };
 
 }  // namespace velmora

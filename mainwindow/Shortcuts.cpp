@@ -50,6 +50,11 @@ constexpr Key kKeys[] = {
     {kCtrl, GDK_KEY_2, Shortcut::kTab2},
     {kCtrl, GDK_KEY_3, Shortcut::kTab3},
     {kCtrl, GDK_KEY_u, Shortcut::kSourceServed},
+    {kCtrl, GDK_KEY_n, Shortcut::kNewWindow},
+    {kCtrl | kShift, GDK_KEY_n, Shortcut::kPrivateWindow},
+    {kCtrl, GDK_KEY_w, Shortcut::kCloseWindow},
+    {kCtrl, GDK_KEY_h, Shortcut::kHistory},
+    {kCtrl, GDK_KEY_d, Shortcut::kBookmark},
 };
 
 // The zoom steps of a desktop browser.

@@ -25,7 +25,12 @@ enum class Shortcut {
   kTab1,           // Ctrl+1, Ctrl+2, Ctrl+3: the three tabs
   kTab2,
   kTab3,
-  kSourceServed,  // Ctrl+U: the Source Code tab's As shown <-> As served
+  kSourceServed,   // Ctrl+U: the Source Code tab's As shown <-> As served
+  kNewWindow,      // Ctrl+N
+  kPrivateWindow,  // Ctrl+Shift+N
+  kCloseWindow,    // Ctrl+W
+  kHistory,        // Ctrl+H
+  kBookmark,       // Ctrl+D: bookmark the page
 };
 
 // The shortcut a key with its modifiers stands for; nothing for any other key. Locks (Caps Lock,
