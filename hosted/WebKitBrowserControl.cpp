@@ -182,13 +182,19 @@ struct WebKitBrowserControl::Handlers {
     self.StatusTextChange.emit(TerminationText(reason));
   }
 
-  // A link that asks for a new window (target="_blank") opens in this view when the user
-  // clicked it; windows that a script opens on its own are not created.
-  static GtkWidget* on_view_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
-    if (webkit_navigation_action_is_user_gesture(action)) {
-      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  // A link that asks for a new window (target="_blank") the user clicked goes where links
+  // opened aside go, or else opens in this view; windows that a script opens on its own are not
+  // created.
+  static GtkWidget* on_view_create(WebKitWebView* view, WebKitNavigationAction* action,
+                                   gpointer data) {
+    if (!webkit_navigation_action_is_user_gesture(action)) return nullptr;
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    WebKitBrowserControl& self = Self(data);
+    if (self.LinkOpenedAside.empty()) {
       webkit_web_view_load_request(view, request);
+      return nullptr;
     }
+    RaiseLinkOpenedAside(self, webkit_uri_request_get_uri(request));
     return nullptr;
   }
 
@@ -233,12 +239,17 @@ struct WebKitBrowserControl::Handlers {
     if (!aside) return FALSE;
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-    // Once the engine is done with the click: a receiver may hide this view (another tab).
+    RaiseLinkOpenedAside(self, uri);
+    return TRUE;
+  }
+
+  // Once the engine is done with the click: a receiver may hide this view (another tab) or open
+  // another window.
+  static void RaiseLinkOpenedAside(WebKitBrowserControl& self, const char* uri) {
     Glib::signal_idle().connect_once([owner = std::weak_ptr<WebKitBrowserControl*>(self.self_),
                                       url = std::string(uri != nullptr ? uri : "")] {
       if (const auto control = owner.lock()) (*control)->LinkOpenedAside.emit(url);
     });
-    return TRUE;
   }
 
   // Every download of the web context is announced here (one of webkit_web_view_download_uri

@@ -68,6 +68,7 @@ Form1::Form1(Form1Parts parts)
       fileDialog_(std::move(parts.fileDialog)),
       seams_(parts.seams),
       firstAddress_(std::move(parts.firstAddress)),
+      captionNote_(parts.privateWindow ? " (Private)" : ""),
       downloadFolder_(parts.downloadFolder.empty() ? DefaultDownloadFolder()
                                                    : std::move(parts.downloadFolder)),
       latePictures_(*panes_[0], *panes_[2], workFiles_) {
@@ -84,7 +85,7 @@ Form1::Form1(Form1Parts parts)
       [this](const std::string& text) { sb1.SetPanelText(1, text); },
       [this](const std::string& url) { SelectTab(0), wb(0).Navigate(url); },
       [this](Gtk::Window& window) { Dress(window); }, &saveImages_, std::move(parts.walk)});
-  set_title("Form1");
+  set_title("Form1" + captionNote_);
   BuildControls();
   sourceTool.Attach(*seams_, client_, sb1, [this] { PlacePanes(); });
   sourceTool.LinkWith(*imagesTool_, [this](int tab) { SelectTab(tab); });
@@ -521,7 +522,7 @@ void Form1::wb_DownloadComplete(int index, const SharedSnapshot& page) {
 void Form1::wb_TitleChange(int index, const std::string&) {
   if (index != 0) return;
   txtUrl.set_text(wb(0).LocationURL());
-  set_title(strProductName + " by " + strCompanyName + " - " + wb(0).LocationName());
+  set_title(strProductName + " by " + strCompanyName + " - " + wb(0).LocationName() + captionNote_);
 }
 
 bool Form1::AnalyzePage(const SharedSnapshot& page) {

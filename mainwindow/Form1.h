@@ -49,6 +49,8 @@ struct Form1Parts {
   std::filesystem::path downloadFolder;
   // The Images tool's walks over pages (ImagesToolParts::walk).
   WalkBar::Factory walk;
+  // A private window: its caption says so.
+  bool privateWindow = false;
 };
 
 class Form1 : public DesignWindow {
@@ -163,6 +165,7 @@ class Form1 : public DesignWindow {
   std::unique_ptr<Form1Seams> ownSeams_;
   Form1Seams* seams_;
   std::string firstAddress_;
+  std::string captionNote_;
   std::filesystem::path downloadFolder_;
   std::unique_ptr<SaveImagesWindow> saveImages_;
   // A window of ours beside this one: it stays above it and wears the skin.

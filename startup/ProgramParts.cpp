@@ -69,6 +69,13 @@ Form1Parts MakeMainWindowParts(BrowserEngine& engine, const std::filesystem::pat
   return parts;
 }
 
+std::filesystem::path PrivateFolderParent() {
+  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && g_path_is_absolute(runtime) && g_file_test(runtime, G_FILE_TEST_IS_DIR))
+    return runtime;
+  return std::filesystem::temp_directory_path();
+}
+
 void SetDefaultWindowIcon(const std::filesystem::path& programFolder) {
   try {
     Gtk::Window::set_default_icon_from_file(

@@ -30,6 +30,10 @@ Form1Parts MakeMainWindowParts(BrowserEngine& engine, const std::filesystem::pat
                                std::string firstAddress,
                                std::unique_ptr<WebKitBrowserControl> firstPane = nullptr);
 
+// Where private windows keep their work folders: the session's runtime folder when there is one
+// (it does not outlive the session), else the temporary folder.
+std::filesystem::path PrivateFolderParent();
+
 // Every window shows the program's icon, the one its desktop entry names.
 void SetDefaultWindowIcon(const std::filesystem::path& programFolder);
 

@@ -12,6 +12,7 @@
 #include "desktop/IEToolsKeys.h"
 #include "hosted/AddressFixup.h"
 #include "hosted/WebKitBrowserControl.h"
+#include "startup/MainWindows.h"
 #include "startup/ProgramParts.h"
 #include "startup/ProgramWindows.h"
 #include "startup/frmSplash.h"
@@ -33,23 +34,14 @@ int main(int argc, char** argv) {
   std::unique_ptr<velmora::BrowserEngine> engine;  // made when the first browser needs it
   // Pane 0 of the main window, loading the first page while the splash shows.
   std::unique_ptr<velmora::WebKitBrowserControl> firstPane;
-  std::unique_ptr<velmora::Form1> form;
   std::unique_ptr<velmora::ProgramWindows> windows;
+  std::unique_ptr<velmora::MainWindows> mainWindows;
   const auto browserEngine = [&]() -> velmora::BrowserEngine& {
     if (!engine) engine = velmora::MakeBrowserEngine(workFolder, assetsFolder);
     return *engine;
   };
   // The main window, loaded and shown once by the splash's timer.
-  const auto openMainWindow = [&] {
-    velmora::Form1Parts parts = velmora::MakeMainWindowParts(browserEngine(), workFolder,
-                                                             firstAddress, std::move(firstPane));
-    parts.seams = windows.get();
-    form = std::make_unique<velmora::Form1>(std::move(parts));
-    windows->SetMainWindow(form.get());
-    app->add_window(*form);
-    form->Form_Load();
-    form->show();
-  };
+  const auto openMainWindow = [&] { mainWindows->OpenFirst(firstAddress, std::move(firstPane)); };
 
   velmora::ProgramWindowsParts parts;
   parts.programFolder = programFolder;
@@ -64,6 +56,11 @@ int main(int argc, char** argv) {
   parts.endProgram = [&app] { app->quit(); };
   parts.addWindow = [&app](Gtk::Window& window) { app->add_window(window); };
   windows = std::make_unique<velmora::ProgramWindows>(std::move(parts));
+  mainWindows = std::make_unique<velmora::MainWindows>(
+      velmora::MainWindowsParts{workFolder, assetsFolder, browserEngine,
+                                [&app](Gtk::Window& window) { app->add_window(window); },
+                                velmora::PrivateFolderParent()},
+      *windows);
 
   app->signal_activate().connect([&] {
     // Pane 0 starts the web process and loads the main window's first page while the splash is
@@ -74,6 +71,7 @@ int main(int argc, char** argv) {
     windows->StartSplash();
   });
   const int status = app->run();
+  mainWindows.reset();
   windows.reset();
   return status;
 }
