@@ -18,6 +18,10 @@ inline constexpr std::string_view kShowHelpDefault = "1";
 // The page Home opens (an address as typed in the address box); the shipped start page when
 // missing or no address.
 inline constexpr std::string_view kHomePage = "homePage";
+// "1": the program starts with the windows and pages open when it last ended; "0": as always
+// (after a crash the pages come back either way).
+inline constexpr std::string_view kStartWithLastPages = "startWithLastPages";
+inline constexpr std::string_view kStartWithLastPagesDefault = "0";
 // The Source Code tab's choices, each "1" or "0": the page as served (else as shown), long
 // lines wrapped, lines numbered, markup coloured.
 inline constexpr std::string_view kSourceServed = "sourceServed";

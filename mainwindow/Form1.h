@@ -146,6 +146,7 @@ class Form1 : public DesignWindow {
 
   const WorkFiles& workFiles() const { return workFiles_; }
   OpenFileDialog& fileDialog() { return *fileDialog_; }
+  Form1Seams& seams() { return *seams_; }
 
  private:
   void BuildControls();

@@ -15,6 +15,7 @@
 #include "startup/MainWindows.h"
 #include "startup/ProgramParts.h"
 #include "startup/ProgramWindows.h"
+#include "startup/WindowExtras.h"
 #include "startup/frmSplash.h"
 
 int main(int argc, char** argv) {
@@ -61,6 +62,11 @@ int main(int argc, char** argv) {
                                 [&app](Gtk::Window& window) { app->add_window(window); },
                                 velmora::PrivateFolderParent()},
       *windows);
+  const velmora::EverydayStores stores{windows.get(), mainWindows.get()};
+  mainWindows->SetExtras(velmora::MakeWindowExtras(stores));
+  mainWindows->others = [&stores](velmora::WindowCommand command, velmora::Form1& window) {
+    return velmora::EverydayCommand(stores, command, window);
+  };
 
   app->signal_activate().connect([&] {
     // Pane 0 starts the web process and loads the main window's first page while the splash is
