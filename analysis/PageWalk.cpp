@@ -119,6 +119,11 @@ void PageWalk::Arrived(const std::string& address, const AnalysedPage& page) {
   const std::string location =
       page.snapshot->locationUrl.empty() ? address : page.snapshot->locationUrl;
   switch (step.step.why) {
+    case WalkStep::Why::Feed:
+      // The same page, scrolled: what it brought in as it went joins, and is followed.
+      pictures_.AddPage(page.entries, location);
+      FollowGalleryPage(page, location);
+      return;
     case WalkStep::Why::NextPage: {
       // A load that ended on a page seen already (a redirect back) is a loop: the chain ends.
       const std::string key = PageAddressKey(location);
@@ -190,6 +195,13 @@ void PageWalk::FollowGalleryPage(const AnalysedPage& page, const std::string& lo
     } else {
       heldNext_ = *next;
     }
+  } else if (!next && !feedGiven_ && galleryPages_ < choice_.pages && !cancelled_ &&
+             IsWebAddress(location)) {
+    feedGiven_ = true;
+    ++found_;
+    Step feed;
+    feed.step = {location, WalkStep::Why::Feed};
+    nextPages_.push_back(std::move(feed));
   }
   std::vector<Step> steps;
   for (const ThumbnailLink& link : page.thumbnailLinks) {

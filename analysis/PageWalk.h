@@ -9,7 +9,10 @@
 //    `pages` pages in all; the chain stops at a page given already, a page of another site
 //    (unless anySite), a page whose load went back to one seen (a loop), a page without a next
 //    page, a page that failed, a page that brought no picture new to the walk (a site that
-//    serves its last page for any number past it), or the count;
+//    serves its last page for any number past it), or the count; a page without a next page,
+//    while more pages are asked, may be an endless feed: it is given once more as a Feed step,
+//    for the engine side to scroll up to `pages` screens before its census is taken (once in a
+//    walk);
 //  - with fullPictures, on every gallery page: each entry shown as a picture its thumbnail links
 //    to, whose bytes the engine does not hold yet (a FullPicture step, of any site: pictures
 //    often come from another host); and each picture inside a link to a page (PhotoPageLinks),
@@ -48,7 +51,7 @@ inline constexpr int kMostWalkPages = 100;
 
 struct WalkStep {  // a page (or picture) the walk wants loaded
   std::string address;
-  enum class Why { NextPage, PhotoPage, FullPicture } why;
+  enum class Why { NextPage, PhotoPage, FullPicture, Feed } why;
 };
 
 // A step whose page could not be had, and why (for a report).
@@ -136,6 +139,7 @@ class PageWalk {
   // What a cancel stopped, for a walk that goes on.
   std::vector<Step> stopped_;
   std::unordered_map<std::string, Step> out_;  // given, not yet back; by the address given
+  bool feedGiven_ = false;
   int galleryPages_ = 1;
   int done_ = 1;
   int found_ = 1;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "analysis/WorkFiles.h"
+#include "hosted/FeedScroll.h"
 #include "hosted/QuietPage.h"
 #include "hosted/WebKitBrowserControl.h"
 
@@ -30,6 +31,9 @@ struct BackgroundPages::Job {
   std::unique_ptr<View> view;
   WebKitBrowserControl* control = nullptr;  // the view's
   std::unique_ptr<QuietPage> quiet;
+  std::unique_ptr<FeedScroll> feed;
+  sigc::connection readAgain;
+  unsigned scrollScreens = 0;
   std::weak_ptr<BackgroundPages*> owner;
   gulong failedHandler = 0;
   std::size_t bytesAsked = 0;
@@ -37,6 +41,8 @@ struct BackgroundPages::Job {
   bool analysed = false;
 
   ~Job() {
+    readAgain.disconnect();
+    feed.reset();
     quiet.reset();
     if (failedHandler != 0 && view) g_signal_handler_disconnect(control->View(), failedHandler);
   }
@@ -87,8 +93,8 @@ std::unique_ptr<BackgroundPages::View> BackgroundPages::TakeView() {
   return view;
 }
 
-void BackgroundPages::Load(const std::string& address, Done done) {
-  waiting_.emplace_back(address, std::move(done));
+void BackgroundPages::Load(const std::string& address, Done done, unsigned scrollScreens) {
+  waiting_.push_back({address, std::move(done), scrollScreens});
   StartWaiting();
 }
 
@@ -97,8 +103,9 @@ void BackgroundPages::StartWaiting() {
     std::unique_ptr<View> view = TakeView();
     if (!view) return;
     auto job = std::make_unique<Job>();
-    job->loaded.address = std::move(waiting_.front().first);
-    job->done = std::move(waiting_.front().second);
+    job->loaded.address = std::move(waiting_.front().address);
+    job->done = std::move(waiting_.front().done);
+    job->scrollScreens = waiting_.front().scrollScreens;
     waiting_.pop_front();
     job->view = std::move(view);
     job->control = job->view->control.get();
@@ -133,7 +140,7 @@ void BackgroundPages::StartWaiting() {
         raw);
     job->quiet = std::make_unique<QuietPage>(
         control,
-        [this, raw, owner = raw->owner](QuietPage::Outcome outcome) {
+        [this, raw](QuietPage::Outcome outcome) {
           raw->analysed = true;
           if (outcome == QuietPage::Outcome::kNoRead) {
             raw->loaded.failure =
@@ -145,30 +152,47 @@ void BackgroundPages::StartWaiting() {
             raw->loaded.failure =
                 "still loading after " + std::to_string(mostSeconds_) + " s; taken as it was";
           }
-          PageSnapshot snapshot = *raw->control->Page();
-          snapshot.loadedPictures = raw->control->LoadedPictures();
-          raw->loaded.page =
-              AnalyzePage(std::move(snapshot), WorkFiles::InMemory(), raw->control->LocationName());
-          for (const PictureEntry& entry : raw->loaded.page->entries) {
-            if (entry.picture.loaded) ++raw->bytesAsked;
-          }
-          if (raw->bytesAsked == 0) {
-            Finish(raw);
+          if (raw->scrollScreens == 0) {
+            Take(raw);
             return;
           }
-          for (const PictureEntry& entry : raw->loaded.page->entries) {
-            if (!entry.picture.loaded) continue;
-            const std::string url = entry.picture.url;
-            raw->control->HeldBytes(url, [this, raw, owner, url](const BrowserControl::Bytes& b) {
-              if (owner.expired()) return;
-              if (b) raw->loaded.bytes[url] = b;
-              if (++raw->bytesAnswered == raw->bytesAsked) Finish(raw);
-            });
-          }
+          raw->feed = std::make_unique<FeedScroll>(
+              *raw->control, raw->scrollScreens, [this, raw](unsigned) {
+                raw->readAgain =
+                    raw->control->DownloadComplete.connect([this, raw](const SharedSnapshot&) {
+                      raw->readAgain.disconnect();
+                      Take(raw);
+                    });
+                raw->control->ReadAgain();
+              });
         },
         mostSeconds_, kQuietMs);
     control.Navigate(job->loaded.address);
     jobs_.push_back(std::move(job));
+  }
+}
+
+void BackgroundPages::Take(Job* job) {
+  PageSnapshot snapshot = *job->control->Page();
+  snapshot.loadedPictures = job->control->LoadedPictures();
+  job->loaded.page =
+      AnalyzePage(std::move(snapshot), WorkFiles::InMemory(), job->control->LocationName());
+  for (const PictureEntry& entry : job->loaded.page->entries) {
+    if (entry.picture.loaded) ++job->bytesAsked;
+  }
+  if (job->bytesAsked == 0) {
+    Finish(job);
+    return;
+  }
+  for (const PictureEntry& entry : job->loaded.page->entries) {
+    if (!entry.picture.loaded) continue;
+    const std::string url = entry.picture.url;
+    job->control->HeldBytes(url,
+                            [this, job, owner = job->owner, url](const BrowserControl::Bytes& b) {
+                              if (owner.expired()) return;
+                              if (b) job->loaded.bytes[url] = b;
+                              if (++job->bytesAnswered == job->bytesAsked) Finish(job);
+                            });
   }
 }
 

@@ -50,8 +50,10 @@ class BackgroundPages {
   // How many more pages may start loading now.
   std::size_t Room() const noexcept;
   // Starts loading `address` (when there is no room, it waits for a page before to end). `done`
-  // is called once, from the main loop, unless CancelAll comes first.
-  void Load(const std::string& address, Done done);
+  // is called once, from the main loop, unless CancelAll comes first. With `scrollScreens`, the
+  // quiet page is scrolled as an endless feed (FeedScroll) up to that many screens, and read
+  // again, before it is analysed.
+  void Load(const std::string& address, Done done, unsigned scrollScreens = 0);
   // Every page under way or waiting is let go; their `done` never comes.
   void CancelAll();
   // Pages loading or waiting.
@@ -65,6 +67,8 @@ class BackgroundPages {
   std::unique_ptr<View> TakeView();
   void StartWaiting();
   void Finish(Job* job);
+  // The quiet page analysed, and the bytes of its pictures asked for.
+  void Take(Job* job);
 
   BrowserEngine& engine_;
   unsigned mostSeconds_;
@@ -75,7 +79,12 @@ class BackgroundPages {
   WebKitBrowserControl* anchor_ = nullptr;
   // Counts the cancels: a view on its way back from before one goes.
   std::uint64_t generation_ = 0;
-  std::list<std::pair<std::string, Done>> waiting_;
+  struct Waiting {
+    std::string address;
+    Done done;
+    unsigned scrollScreens = 0;
+  };
+  std::list<Waiting> waiting_;
   // Answers of the engine that come after this is gone find it expired.
   std::shared_ptr<BackgroundPages*> self_;
 };

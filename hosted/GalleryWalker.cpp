@@ -36,8 +36,12 @@ void GalleryWalker::Widen(WalkChoice choice) {
 
 void GalleryWalker::LoadMore() {
   for (const WalkStep& step : walk_.Next(pages_.Room())) {
-    pages_.Load(step.address,
-                [this](BackgroundPages::Loaded loaded) { Arrived(std::move(loaded)); });
+    // A feed is scrolled a screen for each page asked.
+    const unsigned screens =
+        step.why == WalkStep::Why::Feed ? static_cast<unsigned>(walk_.Choice().pages) : 0;
+    pages_.Load(
+        step.address, [this](BackgroundPages::Loaded loaded) { Arrived(std::move(loaded)); },
+        screens);
   }
   if (walk_.Done() && pages_.Pending() == 0) End();
 }

@@ -95,6 +95,9 @@ class WebKitBrowserControl : public BrowserControl {
   // What the engine cannot show is not saved instead: its load fails (a page read in the
   // background).
   void RefuseDownloads() noexcept { refusesDownloads_ = true; }
+  // Reads the page as it is now (a page that changed since its load, an endless feed scrolled):
+  // DownloadComplete comes again with the new read.
+  void ReadAgain() { StartPageRead(); }
 
   // The WebKit view itself, for what the interface does not cover.
   WebKitWebView* View() const noexcept { return view_; }

@@ -144,8 +144,11 @@ TEST(GallerySite, AWalkFindsEveryFullPictureOnce) {
     const std::vector<WalkStep> steps = walk.Next(4);
     ASSERT_FALSE(steps.empty());
     for (const WalkStep& step : steps) {
-      ASSERT_TRUE(given.insert(step.address).second) << step.address;
-      if (step.why == WalkStep::Why::NextPage) nextPages.push_back(step.address);
+      // The last page, without a next page, is given again to be scrolled as a feed.
+      ASSERT_TRUE(given.insert(step.address).second || step.why == WalkStep::Why::Feed)
+          << step.address;
+      if (step.why != WalkStep::Why::PhotoPage && step.why != WalkStep::Why::FullPicture)
+        nextPages.push_back(step.address);
       if (const SharedAnalysis page = Read(step.address)) {
         walk.Arrived(step.address, *page);
       } else {
@@ -153,9 +156,10 @@ TEST(GallerySite, AWalkFindsEveryFullPictureOnce) {
       }
     }
   }
-  EXPECT_EQ(nextPages, (std::vector<std::string>{std::string(kRoot) + "spring.html",
-                                                 std::string(kRoot) + "summer.html",
-                                                 std::string(kRoot) + "autumn.html"}));
+  EXPECT_EQ(nextPages,
+            (std::vector<std::string>{
+                std::string(kRoot) + "spring.html", std::string(kRoot) + "summer.html",
+                std::string(kRoot) + "autumn.html", std::string(kRoot) + "autumn.html"}));
   for (const WalkFailure& failure : walk.Failures()) ADD_FAILURE() << failure.address;
   EXPECT_EQ(given.size(), 3u + 12u + 36u);
   std::map<std::string, int> shown;

@@ -140,7 +140,9 @@ Drive Walk(PageWalk& walk, const Site& site, std::size_t room, std::size_t round
       break;
     }
     for (const WalkStep& step : steps) {
-      EXPECT_TRUE(given.insert(step.address).second) << "given twice: " << step.address;
+      // A feed is a page walked already, given again to be scrolled.
+      EXPECT_TRUE(given.insert(step.address).second || step.why == WalkStep::Why::Feed)
+          << "given twice: " << step.address;
       EXPECT_TRUE(step.address.starts_with("http")) << step.address;
       drive.given.push_back(step);
     }
@@ -360,13 +362,68 @@ TEST(PageWalk, UnknownAddressesAndOtherSchemesAreIgnored) {
                         "<a href=\"data:text/html,x\"><img src=\"/t2.jpg\"></a>"
                         "<a href=\"/g#again\"><img src=\"/t3.jpg\"></a>",
                         {});
-  PageWalk walk(site.at(At("/g")), {true, 3, false});
+  PageWalk walk(site.at(At("/g")), {true, 1, false});
   EXPECT_TRUE(walk.Next(4).empty());
   EXPECT_TRUE(walk.Done());
   walk.Arrived(At("/never-given"), *site.at(At("/g")));
   walk.Failed(At("/never-given"), "no");
   EXPECT_TRUE(walk.Failures().empty());
   EXPECT_EQ(walk.Entries().size(), 3u);
+}
+
+TEST(PageWalk, APageWithoutANextPageIsScrolledOnceAsAFeed) {
+  // The feed as it is after scrolling: the first thumbnails and three more, each a link to its
+  // full picture.
+  std::string scrolled = "<a href=\"/full/1.jpg\"><img src=\"/thumb/1.jpg\"></a>";
+  for (int k = 2; k <= 4; ++k) {
+    scrolled += "<a href=\"/full/" + std::to_string(k) + ".jpg\"><img src=\"/thumb/" +
+                std::to_string(k) + ".jpg\"></a>";
+  }
+  const struct {
+    const char* name;
+    std::string firstBody;
+    WalkChoice choice;
+    std::vector<std::string> feeds;  // the feed steps given
+    std::size_t entries;
+  } cases[] = {
+      {"a single page, more pages asked",
+       "<a href=\"/full/1.jpg\"><img src=\"/thumb/1.jpg\"></a>",
+       {true, 5, false},
+       {At("/feed")},
+       4},
+      {"one page asked: no feed",
+       "<a href=\"/full/1.jpg\"><img src=\"/thumb/1.jpg\"></a>",
+       {true, 1, false},
+       {},
+       1},
+      {"the last page of a chain",
+       "<a rel=next href=\"/feed\"></a><img src=\"/thumb/0.jpg\">",
+       {false, 5, false},
+       {At("/feed")},
+       5},
+      {"the chain used up the count",
+       "<a rel=next href=\"/feed\"></a><img src=\"/thumb/0.jpg\">",
+       {false, 2, false},
+       {},
+       5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Site site;
+    site[At("/first")] = Page("/first", c.firstBody, {});
+    // The feed page before scrolling (a next page's arrival) and after (the feed's) are one
+    // address: the walk gets what the engine read last, the scrolled page.
+    site[At("/feed")] = Page("/feed", scrolled, {});
+    const bool startsAtFeed = c.firstBody.find("rel=next") == std::string::npos;
+    PageWalk walk(startsAtFeed ? Page("/feed", c.firstBody, {}) : site.at(At("/first")), c.choice);
+    const Drive drive = Walk(walk, site, 4);
+    EXPECT_EQ(Given(drive, WalkStep::Why::Feed), c.feeds);
+    EXPECT_EQ(walk.Entries().size(), c.entries);
+    if (c.choice.fullPictures && !c.feeds.empty()) {
+      // The thumbnails the feed brought lead to their full pictures too.
+      EXPECT_EQ(Given(drive, WalkStep::Why::FullPicture).size(), 4u);
+    }
+  }
 }
 
 TEST(PageWalk, VersionsTellWhatAGridKeeps) {

@@ -33,6 +33,8 @@ constexpr const char* kSummary =
     "form of a picture stands for it. --pages N also takes the gallery's next pages\n"
     "(rel=next, a \"Next\" link of its pagination, or the page number one higher),\n"
     "N pages in all; a page already seen, another site's or a loop ends the walk.\n"
+    "A page without a next page (an endless feed) is scrolled in a view of its own,\n"
+    "up to N screens, until no new picture has come for two seconds.\n"
     "--any-site follows other sites' pages too. No picture is asked for twice.\n"
     "\n"
     "--url: references are resolved against URL (or the page's <base href>).\n"

@@ -130,5 +130,33 @@ TEST(WalkAnalyze, EveryFullPictureOfTheGalleryOnceSavedAsServedAndNeverAskedTwic
   EXPECT_EQ(files, site.fullPictures.size());
 }
 
+TEST(WalkAnalyze, AnEndlessFeedIsScrolledUntilItBringsNothingNew) {
+  const testing::GallerySite site = testing::MakeGallerySite();
+  LoopbackServer server;
+  for (const testing::SiteFile& file : site.files) {
+    server.Serve("/" + file.path, file.contentType, file.body);
+  }
+  testing::TempFolder work;
+  const Outcome run =
+      Analyze({"--live", server.Url("/" + site.feedPage), "--pages", "8", "--linked", "--min-size",
+               "500", "--out", work.path().string(), "--json"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  JsonParser* parser = json_parser_new();
+  ASSERT_TRUE(json_parser_load_from_data(parser, run.out.c_str(), -1, nullptr)) << run.out;
+  JsonArray* census =
+      json_object_get_array_member(json_node_get_object(json_parser_get_root(parser)), "census");
+  std::set<std::string> listed;
+  for (guint i = 0; i < json_array_get_length(census); ++i) {
+    listed.insert(json_object_get_string_member(json_array_get_object_element(census, i), "url"));
+  }
+  g_object_unref(parser);
+  // 12 before any scrolling; all 48 once the feed has given all it has.
+  std::set<std::string> expected;
+  for (const testing::SitePicture& picture : site.fullPictures) {
+    expected.insert(server.Url("/" + picture.path));
+  }
+  EXPECT_EQ(listed, expected);
+}
+
 }  // namespace
 }  // namespace velmora

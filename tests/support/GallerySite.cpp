@@ -109,6 +109,8 @@ class SiteWriter {
         pages_.push_back({path, kHtml, PhotoPage(page, k)});
       }
     }
+    site_.feedPage = "feed.html";
+    pages_.push_back({site_.feedPage, kHtml, FeedPage()});
     pages_.insert(pages_.end(), pictureFiles_.begin(), pictureFiles_.end());
     site_.files = std::move(pages_);
     return std::move(site_);
@@ -150,6 +152,37 @@ class SiteWriter {
     }
     if (page == 3) html += "<a href=\"" + kPageNames[3] + "\">Next &raquo;</a>";
     html += "</nav>\n<footer><a href=\"about.html\">About</a></footer>\n</body></html>\n";
+    return html;
+  }
+
+  std::string FeedPage() const {
+    std::string html = Head("Summer trip, the feed") + "<body>\n<h1>Summer trip</h1>\n";
+    std::string batches = "[";
+    for (int page = 1; page <= kPages; ++page) {
+      std::string batch;
+      for (int k = 1; k <= kPerPage; ++k) {
+        const int i = (page - 1) * kPerPage + k - 1;
+        batch += "<a href=\"" + site_.fullPictures[i].path + "\"><img src=\"" +
+                 site_.thumbnails[i].path + "\" width=\"150\" height=\"100\"></a>";
+      }
+      if (page == 1) {
+        html += "<section class=\"grid\" style=\"min-height:110vh\">" + batch + "</section>\n";
+      } else {
+        batches += (page > 2 ? ",'" : "'") + batch + "'";
+      }
+    }
+    html += "<script>\nconst more = " + batches +
+            "];\nlet asking = false;\n"
+            "addEventListener('scroll', () => {\n"
+            "  if (asking || !more.length ||\n"
+            "      innerHeight + scrollY < document.body.scrollHeight - 50) return;\n"
+            "  asking = true;\n"
+            "  setTimeout(() => {\n"
+            "    const s = document.createElement('section');\n"
+            "    s.className = 'grid'; s.style.minHeight = '110vh';\n"
+            "    s.innerHTML = more.shift(); document.body.append(s); asking = false;\n"
+            "  }, 300);\n"
+            "});\n</script>\n</body></html>\n";
     return html;
   }
 

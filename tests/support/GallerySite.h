@@ -8,6 +8,10 @@
 // browser keeps it, so a read of the body sees it); page 3 only with a "Next »" link in its
 // pagination block; page 4 with nothing. The page names carry no number, so no next page can be
 // guessed past the fourth. Every address is relative: the site can be served from any root.
+//
+// Beside the gallery, an endless feed ("feed.html") shows the same 48 thumbnails, each a link to
+// its full picture: 12 at first, and 12 more each time it is scrolled to its end, a moment later
+// (as a feed asks its server for more).
 #pragma once
 
 #include <filesystem>
@@ -33,6 +37,7 @@ struct GallerySite {
   std::vector<SiteFile> files;             // every file, pages first
   std::vector<std::string> galleryPages;   // in order, "index.html" first
   std::vector<std::string> photoPages;     // in the order pages 2 to 4 link them
+  std::string feedPage;                    // "feed.html"
   std::vector<SitePicture> thumbnails;     // 48, in page order
   std::vector<SitePicture> fullPictures;   // 48, fullPictures[i] is thumbnails[i]'s
   std::vector<SitePicture> otherPictures;  // logo, avatar, banner, placeholder, smaller forms
