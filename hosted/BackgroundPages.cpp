@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "analysis/WorkFiles.h"
+#include "hosted/BrowserEngine.h"
 #include "hosted/FeedScroll.h"
 #include "hosted/QuietPage.h"
 #include "hosted/WebKitBrowserControl.h"
@@ -48,8 +49,13 @@ struct BackgroundPages::Job {
   }
 };
 
-BackgroundPages::BackgroundPages(BrowserEngine& engine, unsigned mostSeconds)
-    : engine_(engine), mostSeconds_(mostSeconds), self_(std::make_shared<BackgroundPages*>(this)) {}
+BackgroundPages::BackgroundPages(BrowserEngine& engine, unsigned mostSeconds,
+                                 WebKitBrowserControl* relatedTo)
+    : engine_(engine),
+      mostSeconds_(mostSeconds),
+      related_(relatedTo),
+      anchor_(relatedTo),
+      self_(std::make_shared<BackgroundPages*>(this)) {}
 
 BackgroundPages::~BackgroundPages() {
   CancelAll();
@@ -65,7 +71,7 @@ void BackgroundPages::CancelAll() {
   // Views on their way back belong to this generation: they go instead.
   ++generation_;
   views_ = 0;
-  anchor_ = nullptr;
+  anchor_ = related_;
   jobs_.clear();
   idle_.clear();
 }
@@ -82,9 +88,17 @@ std::unique_ptr<BackgroundPages::View> BackgroundPages::TakeView() {
   // however many there are.
   view->control = std::make_unique<WebKitBrowserControl>(engine_, anchor_);
   if (!anchor_) anchor_ = view->control.get();
-  // A page read in the background neither downloads nor makes a sound.
+  // A page read in the background neither downloads nor makes a sound, and is not kept for
+  // going back once it is let go.
   view->control->RefuseDownloads();
-  webkit_web_view_set_is_muted(view->control->View(), TRUE);
+  WebKitWebView* web = view->control->View();
+  webkit_web_view_set_is_muted(web, TRUE);
+  g_autoptr(WebKitSettings) settings = webkit_settings_new();
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_default_charset(settings, "UTF-8");
+  webkit_web_view_set_settings(web, settings);
   view->window = gtk_offscreen_window_new();
   gtk_window_set_default_size(GTK_WINDOW(view->window), 1280, 1024);
   gtk_container_add(GTK_CONTAINER(view->window), GTK_WIDGET(view->control->View()));
@@ -196,6 +210,14 @@ void BackgroundPages::Take(Job* job) {
   }
 }
 
+void BackgroundPages::ReleaseMemory() {
+  // The pictures of the pages let go stay decoded in the engine's memory cache, which a large
+  // machine lets grow with every page: it is emptied as the pages go (the disk cache stays).
+  WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(engine_.Context());
+  webkit_website_data_manager_clear(data, WEBKIT_WEBSITE_DATA_MEMORY_CACHE, 0, nullptr, nullptr,
+                                    nullptr);
+}
+
 void BackgroundPages::Finish(Job* job) {
   for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
     if (it->get() != job) continue;
@@ -215,6 +237,7 @@ void BackgroundPages::Finish(Job* job) {
           const auto pages = owner.lock();
           if (!pages || (*pages)->generation_ != generation) return;
           webkit_web_view_load_uri(view->control->View(), "about:blank");
+          (*pages)->ReleaseMemory();
           (*pages)->idle_.push_back(std::move(view));
           (*pages)->StartWaiting();
         });

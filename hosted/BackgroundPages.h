@@ -41,8 +41,11 @@ class BackgroundPages {
   };
   using Done = std::function<void(Loaded)>;
 
-  // `mostSeconds`: the bounded wait for each page (QuietPage).
-  explicit BackgroundPages(BrowserEngine& engine, unsigned mostSeconds = 30);
+  // `mostSeconds`: the bounded wait for each page (QuietPage). With `relatedTo` (the view that
+  // shows the first page), the views share its web process: the pages walked cost no process
+  // of their own.
+  explicit BackgroundPages(BrowserEngine& engine, unsigned mostSeconds = 30,
+                           WebKitBrowserControl* relatedTo = nullptr);
   ~BackgroundPages();
   BackgroundPages(const BackgroundPages&) = delete;
   BackgroundPages& operator=(const BackgroundPages&) = delete;
@@ -67,6 +70,7 @@ class BackgroundPages {
   std::unique_ptr<View> TakeView();
   void StartWaiting();
   void Finish(Job* job);
+  void ReleaseMemory();
   // The quiet page analysed, and the bytes of its pictures asked for.
   void Take(Job* job);
 
@@ -75,7 +79,8 @@ class BackgroundPages {
   std::list<std::unique_ptr<Job>> jobs_;
   std::vector<std::unique_ptr<View>> idle_;
   std::size_t views_ = 0;  // busy, kept, or on their way back
-  // The first view: the others share its web process.
+  // The view whose web process the views share: `relatedTo`, else the first view.
+  WebKitBrowserControl* related_ = nullptr;
   WebKitBrowserControl* anchor_ = nullptr;
   // Counts the cancels: a view on its way back from before one goes.
   std::uint64_t generation_ = 0;

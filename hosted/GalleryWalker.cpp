@@ -5,8 +5,11 @@
 namespace velmora {
 
 GalleryWalker::GalleryWalker(BrowserEngine& engine, SharedAnalysis first, WalkChoice choice,
-                             Keep keep, unsigned mostSecondsPerPage)
-    : walk_(std::move(first), choice), keep_(std::move(keep)), pages_(engine, mostSecondsPerPage) {}
+                             Keep keep, unsigned mostSecondsPerPage,
+                             WebKitBrowserControl* relatedTo)
+    : walk_(std::move(first), choice),
+      keep_(std::move(keep)),
+      pages_(engine, mostSecondsPerPage, relatedTo) {}
 
 GalleryWalker::~GalleryWalker() {
   pages_.CancelAll();

@@ -14,6 +14,7 @@
 
 #include "analysis/PageWalk.h"
 #include "hosted/BackgroundPages.h"
+#include "hosted/QuietPage.h"
 
 namespace velmora {
 
@@ -22,8 +23,9 @@ class GalleryWalker {
   using Keep = std::function<void(const std::string& url, const Glib::RefPtr<Glib::Bytes>& bytes,
                                   const std::string& mimeType)>;
 
+  // With `relatedTo` (the view showing the first page), the pages walked share its web process.
   GalleryWalker(BrowserEngine& engine, SharedAnalysis first, WalkChoice choice, Keep keep,
-                unsigned mostSecondsPerPage = 30);
+                unsigned mostSecondsPerPage = 30, WebKitBrowserControl* relatedTo = nullptr);
   ~GalleryWalker();
   GalleryWalker(const GalleryWalker&) = delete;
   GalleryWalker& operator=(const GalleryWalker&) = delete;

@@ -53,7 +53,8 @@ Form1Parts MakeMainWindowParts(BrowserEngine& engine, const std::filesystem::pat
     return std::make_unique<GalleryWalker>(
         engine, std::move(page), choice,
         [pane](const std::string& url, const Glib::RefPtr<Glib::Bytes>& bytes,
-               const std::string& type) { pane->AdoptBytes(url, bytes, type); });
+               const std::string& type) { pane->AdoptBytes(url, bytes, type); },
+        QuietPage::kMostSeconds, pane);
   };
   parts.panes = {std::move(pane0), std::move(pane1), std::move(pane2)};
   parts.workFiles = WorkFiles(workFolder);

@@ -46,6 +46,7 @@ class LivePage {
   std::optional<std::string> Bytes(const std::string& url);
   // The engine the page was loaded in, for more pages.
   BrowserEngine& Engine() const { return *engine_; }
+  WebKitBrowserControl& Control() const { return *control_; }
 
   // Runs the main loop until `done` holds or `seconds` have passed; false on the latter.
   static bool RunUntil(const std::function<bool()>& done, double seconds);

@@ -96,7 +96,8 @@ int AnalyseLive(const velmora::analyze::Options& options, const std::filesystem:
         velmora::WalkChoice{options.linked, options.pages, options.anySite},
         [&](const std::string& url, const Glib::RefPtr<Glib::Bytes>& bytes, const std::string&) {
           walked[url] = bytes;
-        });
+        },
+        velmora::QuietPage::kMostSeconds, &live->Control());
     walker.Start();
     velmora::LivePage::RunUntil([&] { return walker.Done(); }, kWalkSeconds);
     if (!walker.Done()) {
