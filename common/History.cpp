@@ -29,8 +29,7 @@ constexpr const char* kVisits =
 constexpr const char* kVisitsByUrl = "CREATE INDEX visits_by_url ON visits(url)";
 constexpr const char* kVisitsByTime = "CREATE INDEX visits_by_time ON visits(time)";
 
-constexpr const char* kAll =
-    "SELECT url, title, visit_count, typed_count, last_visit FROM urls";
+constexpr const char* kAll = "SELECT url, title, visit_count, typed_count, last_visit FROM urls";
 constexpr const char* kAddVisit =
     "INSERT INTO urls(url, title, visit_count, typed_count, last_visit) VALUES(?1, ?2, 1, ?3, ?4) "
     "ON CONFLICT(url) DO UPDATE SET visit_count = visit_count + 1, "
@@ -548,7 +547,8 @@ std::size_t History::Listen(std::function<void()> changed) {
 }
 
 void History::Unlisten(std::size_t listener) {
-  std::erase_if(state_->listeners, [listener](const auto& entry) { return entry.first == listener; });
+  std::erase_if(state_->listeners,
+                [listener](const auto& entry) { return entry.first == listener; });
 }
 
 }  // namespace velmora

@@ -7,11 +7,8 @@
 
 namespace velmora {
 
-namespace {
-
-// The text in one letter case: ASCII directly (nearly every address and most titles), the rest
-// by Unicode case folding, invalid UTF-8 mended first.
-std::string Fold(std::string_view text) {
+// ASCII directly (nearly every address and most titles), the rest by Unicode case folding.
+std::string FoldCase(std::string_view text) {
   const bool ascii = std::all_of(text.begin(), text.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii) {
@@ -23,6 +20,8 @@ std::string Fold(std::string_view text) {
   g_autofree gchar* folded = g_utf8_casefold(valid, -1);
   return folded;
 }
+
+namespace {
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -42,6 +41,14 @@ bool Newer(const HistoryEntry& a, const HistoryEntry& b) noexcept {
 
 }  // namespace
 
+bool HoldsEveryWord(std::string_view title, std::string_view url,
+                    const std::vector<std::string>& words) {
+  std::string folded = FoldCase(title);
+  folded += '\n';
+  folded += FoldCase(url);
+  return HoldsAll(folded, words);
+}
+
 std::vector<std::string> SearchWords(std::string_view text) {
   std::vector<std::string> words;
   std::size_t at = 0;
@@ -49,7 +56,7 @@ std::vector<std::string> SearchWords(std::string_view text) {
     while (at < text.size() && IsBlank(text[at])) ++at;
     std::size_t end = at;
     while (end < text.size() && !IsBlank(text[end])) ++end;
-    if (end > at) words.push_back(Fold(text.substr(at, end - at)));
+    if (end > at) words.push_back(FoldCase(text.substr(at, end - at)));
     at = end;
   }
   return words;
@@ -73,9 +80,9 @@ void HistoryIndex::Assign(std::vector<HistoryEntry> entries) {
 }
 
 void HistoryIndex::Put(HistoryEntry entry) {
-  std::string folded = Fold(entry.title);
+  std::string folded = FoldCase(entry.title);
   folded += '\n';
-  folded += Fold(entry.url);
+  folded += FoldCase(entry.url);
   std::uint32_t position;
   const auto found = positions_.find(entry.url);
   if (found != positions_.end()) {
@@ -166,10 +173,9 @@ void HistoryIndex::Order(std::uint32_t position) {
                                     return RanksBefore(items_[a].entry, entry);
                                   }),
                  position);
-  byTime_.insert(std::lower_bound(byTime_.begin(), byTime_.end(), position,
-                                  [&](std::uint32_t a, std::uint32_t) {
-                                    return Newer(items_[a].entry, entry);
-                                  }),
+  byTime_.insert(std::lower_bound(
+                     byTime_.begin(), byTime_.end(), position,
+                     [&](std::uint32_t a, std::uint32_t) { return Newer(items_[a].entry, entry); }),
                  position);
 }
 

@@ -18,13 +18,20 @@ namespace velmora {
 // One address of the history.
 struct HistoryEntry {
   std::string url;
-  std::string title;         // "" until the page has one
-  std::int64_t visits = 0;   // every visit, typed or not
-  std::int64_t typed = 0;    // the visits the user began in the address box
+  std::string title;           // "" until the page has one
+  std::int64_t visits = 0;     // every visit, typed or not
+  std::int64_t typed = 0;      // the visits the user began in the address box
   std::int64_t lastVisit = 0;  // seconds since 1970 (UTC)
 
   bool operator==(const HistoryEntry&) const = default;
 };
+
+// The text in one letter case, as searches compare it (Unicode case folding; invalid UTF-8 mended).
+std::string FoldCase(std::string_view text);
+
+// Whether a page's title or address holds every one of `words` (as SearchWords makes them).
+bool HoldsEveryWord(std::string_view title, std::string_view url,
+                    const std::vector<std::string>& words);
 
 // The words of a search: split at white space, each folded to one letter case (Unicode case
 // folding), empty ones dropped.

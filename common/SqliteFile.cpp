@@ -177,8 +177,8 @@ bool SqliteFile::MoveAside() {
     if (std::rename(file_.c_str(), aside.c_str()) != 0) {
       // Another process may have set it aside first: a new store is begun all the same.
       if (errno == ENOENT) return true;
-      note_ = schema_.lost + ": " + file_.string() + " is damaged and cannot be moved aside: " +
-              std::strerror(errno);
+      note_ = schema_.lost + ": " + file_.string() +
+              " is damaged and cannot be moved aside: " + std::strerror(errno);
       return false;
     }
     // The journal of the damaged file belongs to it.

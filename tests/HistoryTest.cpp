@@ -119,8 +119,9 @@ TEST(History, TitlesComeLaterAndAreKept) {
   EXPECT_EQ(Urls(history.Search("river", 5)), std::vector<std::string>{"https://late.example/"});
   history.Flush();
   History again(folder / "history.sqlite");
-  EXPECT_EQ(again.Search("", 5),
-            (std::vector<HistoryEntry>{{"https://late.example/", "River Levels", 2, 0, kNoon + 5}}));
+  EXPECT_EQ(
+      again.Search("", 5),
+      (std::vector<HistoryEntry>{{"https://late.example/", "River Levels", 2, 0, kNoon + 5}}));
 }
 
 TEST(History, RemovingAndClearing) {
@@ -131,15 +132,18 @@ TEST(History, RemovingAndClearing) {
     std::function<void(History&)> act;
     std::vector<HistoryEntry> left;  // newest first
   } cases[] = {
-      {"remove one", [](History& h) { h.Remove("https://old.example/"); },
+      {"remove one",
+       [](History& h) { h.Remove("https://old.example/"); },
        {{"https://both.example/", "Both", 2, 1, now - 60},
         {"https://recent.example/", "Recent", 1, 0, now - 30 * 60}}},
-      {"remove an address not there", [](History& h) { h.Remove("https://none.example/"); },
+      {"remove an address not there",
+       [](History& h) { h.Remove("https://none.example/"); },
        {{"https://both.example/", "Both", 2, 1, now - 60},
         {"https://recent.example/", "Recent", 1, 0, now - 30 * 60},
         {"https://old.example/", "Old", 1, 0, now - 3 * 3600}}},
       // The last hour goes; an address visited before as well keeps its earlier visit.
-      {"clear the last hour", [&](History& h) { h.ClearSince(hourAgo); },
+      {"clear the last hour",
+       [&](History& h) { h.ClearSince(hourAgo); },
        {{"https://both.example/", "Both", 1, 1, now - 2 * 3600},
         {"https://old.example/", "Old", 1, 0, now - 3 * 3600}}},
       {"clear everything", [](History& h) { h.ClearAll(); }, {}},
@@ -250,8 +254,8 @@ TEST(History, AFileThatIsNoHistoryIsKeptAsideUntouched) {
       } else if (wasFile) {
         EXPECT_EQ(ReadFile(file), before) << c.what;
       }
-      EXPECT_EQ(history.Note().empty(), c.usable && !c.setAside) << c.what << ": "
-                                                                << history.Note();
+      EXPECT_EQ(history.Note().empty(), c.usable && !c.setAside)
+          << c.what << ": " << history.Note();
       // Browsing goes on: the visit is kept for this run either way.
       history.Visit("https://after.example/", "After", false, kNoon);
       EXPECT_EQ(history.size(), 1U) << c.what;
