@@ -1,6 +1,7 @@
 #include "mainwindow/AddressCompletion.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <glibmm/main.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -70,6 +71,7 @@ AddressCompletion::AddressCompletion(Gtk::Entry& entry, History* history, Bookma
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.set_propagate_natural_height(true);
   scroller_.set_max_content_height(400);
+  scroller_.set_shadow_type(Gtk::SHADOW_OUT);
   scroller_.add(view_);
   popup_.add(scroller_);
   popup_.set_type_hint(Gdk::WINDOW_TYPE_HINT_COMBO);
@@ -90,6 +92,7 @@ AddressCompletion::AddressCompletion(Gtk::Entry& entry, History* history, Bookma
 AddressCompletion::~AddressCompletion() {
   // The box may outlive the completion.
   for (sigc::connection& connection : connections_) connection.disconnect();
+  fit_.disconnect();
 }
 
 bool AddressCompletion::Showing() const {
@@ -178,16 +181,27 @@ void AddressCompletion::Place() {
   int originY = 0;
   top->get_window()->get_origin(originX, originY);
   if (auto* window = dynamic_cast<Gtk::Window*>(top)) popup_.set_transient_for(*window);
-  // As wide as the box, as high as its rows (up to the scroller's most): a shorter list than the
-  // one before shrinks the window.
+  // As wide as the box, as high as its rows (up to the scroller's most), so a shorter list than
+  // the one before shrinks the window. The view measures its rows when it lays them out: the
+  // height is taken again once it has.
   const int width = std::max(entry_.get_allocated_width(), 300);
   popup_.set_size_request(width, -1);
-  int minimum = 0;
-  int natural = 0;
-  popup_.get_preferred_height_for_width(width, minimum, natural);
-  popup_.resize(width, std::max(minimum, natural));
+  FitHeight();
+  fit_.disconnect();
+  fit_ = Glib::signal_idle().connect([this] {
+    FitHeight();
+    return false;
+  });
   popup_.move(originX + left, originY + below);
   popup_.show();
+}
+
+void AddressCompletion::FitHeight() {
+  int minimum = 0;
+  int natural = 0;
+  popup_.get_preferred_height_for_width(std::max(entry_.get_allocated_width(), 300), minimum,
+                                        natural);
+  popup_.resize(std::max(entry_.get_allocated_width(), 300), std::max(minimum, natural));
 }
 
 void AddressCompletion::Hide() {

@@ -77,6 +77,8 @@ class AddressCompletion : public sigc::trackable {
   // Offers the choices for the text in the box; hides the list when there are none.
   void Offer();
   void Place();
+  // Makes the list as high as its rows.
+  void FitHeight();
   void Hide();
   // Moves the choice one row down (+1) or up (-1); above the first row nothing is chosen.
   void Move(int step);
@@ -96,6 +98,7 @@ class AddressCompletion : public sigc::trackable {
   Gtk::ScrolledWindow scroller_;
   Gtk::TreeView view_;
   std::vector<sigc::connection> connections_;
+  sigc::connection fit_;
 };
 
 }  // namespace velmora

@@ -2,7 +2,6 @@
 // writes seen by another on the same file, and a file that is no history of ours kept aside
 // untouched while the history still works.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -10,11 +9,13 @@
 #include <vector>
 
 #include "common/History.h"
+#include "support/SqliteFiles.h"
 #include "support/TempFolder.h"
 
 namespace velmora {
 namespace {
 
+using testing::MakeDatabase;
 using testing::ReadFile;
 using testing::TempFolder;
 using testing::WriteFile;
@@ -191,16 +192,6 @@ TEST(History, WhatOneStoreWritesAnotherSeesOnRefresh) {
   second.Flush();
   EXPECT_EQ(Urls(second.Newest("", 5)),
             (std::vector<std::string>{"https://mine.example/", "https://other.example/"}));
-}
-
-// Runs SQL on a database file of the test's own making.
-void MakeDatabase(const std::filesystem::path& file, const char* sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
 }
 
 TEST(History, AFileThatIsNoHistoryIsKeptAsideUntouched) {

@@ -50,9 +50,9 @@ HistoryWindow::HistoryWindow(History& history, Open open)
 
   lblCount.set_xalign(0);
   buttons_.pack_start(lblCount, Gtk::PACK_EXPAND_WIDGET);
-  buttons_.pack_start(cmdDelete, Gtk::PACK_SHRINK);
-  buttons_.pack_start(cmdClearHour, Gtk::PACK_SHRINK);
-  buttons_.pack_start(cmdClearAll, Gtk::PACK_SHRINK);
+  for (Gtk::Button* button : {&cmdDelete, &cmdClearHour, &cmdClearAll}) {
+    buttons_.pack_start(*button, Gtk::PACK_SHRINK);
+  }
   layout_.pack_start(txtSearch, Gtk::PACK_SHRINK);
   layout_.pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
   layout_.pack_start(buttons_, Gtk::PACK_SHRINK);
