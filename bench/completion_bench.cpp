@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -136,10 +137,24 @@ void RunAfterVisit(benchmark::State& state) {
   bench->history->Flush();
 }
 
+// Until the entries are there: opened, checked and read on the store's thread (the caller's
+// thread does not wait for it; Flush here does).
 void RunOpen(benchmark::State& state) {
   for (auto _ : state) {
     velmora::History opened(bench->file);
+    opened.Flush();
     benchmark::DoNotOptimize(opened.size());
+  }
+}
+
+// What the thread that makes the history waits: the store made, the file not yet read.
+void RunMake(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto started = std::chrono::steady_clock::now();
+    velmora::History made(bench->file);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    made.Flush();
   }
 }
 
@@ -183,6 +198,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   state.history = std::make_unique<velmora::History>(state.file);
+  state.history->Flush();
   sqlite3_open_v2(state.file.c_str(), &state.scan, SQLITE_OPEN_READONLY, nullptr);
   bench = &state;
   std::printf("history: %zu entries in %s\n", state.history->size(), state.file.c_str());
@@ -202,6 +218,10 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("index/after-a-visit", RunAfterVisit)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("open", RunOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+  benchmark::RegisterBenchmark("make", RunMake)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(3);
 
   Collecting reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -215,7 +235,11 @@ int main(int argc, char** argv) {
                 *after <= kGoalMs ? "PASS" : "MISS");
   }
   if (const std::optional<double> open = reporter.Ms("open")) {
-    std::printf("opening the history of %d entries: %.0f ms\n", kEntries, *open);
+    std::printf("the history of %d entries opened and read (on its thread): %.0f ms\n", kEntries,
+                *open);
+  }
+  if (const std::optional<double> made = reporter.Ms("make")) {
+    std::printf("the history made, as the user interface waits for it: %.3f ms\n", *made);
   }
   sqlite3_close(state.scan);
   state.history.reset();

@@ -174,8 +174,8 @@ struct History::State {
 
 class History::Writer {
  public:
-  Writer(SqliteFile file, std::shared_ptr<State> state)
-      : file_(std::move(file)), state_(state), seen_(DataVersion(file_.db())) {
+  Writer(const std::filesystem::path& file, std::shared_ptr<State> state)
+      : file_(file, Schema()), state_(state) {
     thread_ = std::thread([this] { Run(); });
   }
   ~Writer() {
@@ -205,6 +205,8 @@ class History::Writer {
   int Apply(const Write& write);
   // Reads every entry for the main context.
   void ReadForRefresh(std::uint64_t written);
+  // Opens the file, setting a damaged one aside, and reads it for the main context.
+  void Open();
   // The file was found damaged: set aside and a new one begun, and the user told.
   void Damaged();
   // Has the main context take in what was read and tell the listeners.
@@ -212,18 +214,21 @@ class History::Writer {
 
   SqliteFile file_;
   std::weak_ptr<State> state_;
-  long long seen_;  // the file's data version when it was last read
+  long long seen_ = -1;  // the file's data version when it was last read
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
   std::deque<Write> writes_;
-  bool busy_ = false;
+  bool busy_ = true;  // until the file is open and read
   bool stop_ = false;
 };
 
 void History::Writer::Run() {
+  Open();
   std::unique_lock lock(mutex_);
+  busy_ = false;
+  done_.notify_all();
   for (;;) {
     wake_.wait(lock, [this] { return stop_ || !writes_.empty(); });
     if (writes_.empty()) break;  // stopping, and everything written
@@ -330,6 +335,31 @@ int History::Writer::Apply(const Write& write) {
   return SQLITE_OK;
 }
 
+void History::Writer::Open() {
+  file_.Open();
+  std::optional<std::vector<HistoryEntry>> entries;
+  if (file_.db() != nullptr) {
+    int status = SQLITE_OK;
+    entries = ReadAll(file_.db(), status);
+    if (!entries && FoundDamaged(status)) {
+      file_.Damaged();
+      if (file_.db() != nullptr) entries = ReadAll(file_.db(), status);
+    }
+    if (file_.db() != nullptr) seen_ = DataVersion(file_.db());
+  }
+  const std::shared_ptr<State> state = state_.lock();
+  if (!state) return;
+  {
+    std::lock_guard lock(state->mutex);
+    state->usable = file_.db() != nullptr;
+    state->note = file_.Note();
+    state->setAside = file_.SetAside();
+    // Taken in only before any change was asked; else read again after the changes.
+    if (entries) state->read.emplace(std::move(*entries), 0);
+  }
+  Post(*state);
+}
+
 void History::Writer::ReadForRefresh(std::uint64_t written) {
   int status = SQLITE_OK;
   std::optional<std::vector<HistoryEntry>> entries = ReadAll(file_.db(), status);
@@ -405,24 +435,8 @@ std::filesystem::path History::UserFile() {
 
 History::History(const std::filesystem::path& file) : state_(std::make_shared<State>()) {
   state_->context = g_main_context_ref_thread_default();
-  SqliteFile opened(file, Schema());
-  opened.Open();
-  if (opened.db() != nullptr) {
-    int status = SQLITE_OK;
-    std::optional<std::vector<HistoryEntry>> entries = ReadAll(opened.db(), status);
-    if (!entries && FoundDamaged(status)) {
-      opened.Damaged();
-      if (opened.db() != nullptr) entries = ReadAll(opened.db(), status);
-    }
-    if (entries) state_->index.Assign(std::move(*entries));
-  }
-  state_->usable = opened.db() != nullptr;
-  state_->note = opened.Note();
-  state_->setAside = opened.SetAside();
-  if (state_->usable) {
-    writer_ = std::make_unique<Writer>(std::move(opened), state_);
-    state_->writer = writer_.get();
-  }
+  writer_ = std::make_unique<Writer>(file, state_);
+  state_->writer = writer_.get();
 }
 
 History::~History() {
@@ -447,7 +461,7 @@ std::filesystem::path History::SetAside() const {
 
 void History::Ask(Write write) {
   write.number = ++state_->asked;
-  if (writer_) writer_->Ask(std::move(write));
+  writer_->Ask(std::move(write));
 }
 
 void History::Changed() {
@@ -530,7 +544,6 @@ void History::Refresh() {
 }
 
 void History::Flush() {
-  if (!writer_) return;
   // A read overtaken by writes asks for another, which is waited for too.
   for (;;) {
     writer_->Wait();

@@ -4,10 +4,11 @@
 // several processes may use at once.
 //
 // Nothing here makes the user interface wait on the disk: the entries are held in memory
-// (common/HistoryIndex.h) and every question is answered from there at once, while the writes go
-// to a thread of the store, which writes them in order, a batch at a time, with prepared
-// statements. What other processes wrote comes in on Refresh(), read on that thread and taken in on
-// the main context of the thread that made the store.
+// (common/HistoryIndex.h) and every question is answered from there at once, while the file is
+// opened, read and written by a thread of the store, which writes the changes in order, a batch at
+// a time, with prepared statements. What it reads (the file when the store is made, what other
+// processes wrote on Refresh()) is taken in on the main context of the thread that made the
+// store, and the listeners are told.
 //
 // A file that is no history of ours (damaged, another schema, unreadable) is set aside under a
 // dated name, untouched, and a new one begun (common/SqliteFile.h); Note() says so. Without a file
@@ -33,14 +34,16 @@ class History {
   // The user's history file, in the data folder of XdgFolders.h.
   static std::filesystem::path UserFile();
 
-  // The history kept in `file`; its folder is made when missing. Reads the whole file once, here.
+  // The history kept in `file`; its folder is made when missing. Returns at once: the file is
+  // opened and read on the store's thread, and its entries (with Usable(), Note() and SetAside())
+  // come in on the main context, the listeners told, or at Flush(). Visits before that are kept.
   explicit History(const std::filesystem::path& file);
   // Writes what is still waiting, then ends the store's thread.
   ~History();
   History(const History&) = delete;
   History& operator=(const History&) = delete;
 
-  // False when the history is kept in memory only (Note() says why).
+  // False when the history is kept in memory only (Note() says why), and until the file is open.
   bool Usable() const;
   // What the user should be told about the file ("" when nothing): a damaged file kept aside and a
   // new one begun, or why the history is not kept.
@@ -75,7 +78,7 @@ class History {
   // Reads what other processes wrote since the last time; the entries change later, on this
   // store's main context, and the listeners hear of it.
   void Refresh();
-  // Waits until everything asked so far is in the file, and takes in what a Refresh has read.
+  // Waits until the file is open and everything asked so far is in it, and takes in what was read.
   void Flush();
 
   // Called on the main context after the entries changed (a visit, a title, a removal, what other

@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool usable = false;
   {
     velmora::History history(file);
+    history.Flush();
     usable = history.Usable();
     Search(history);
     const std::filesystem::path aside = history.SetAside();
@@ -86,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   velmora::History again(file);
+  again.Flush();
   if (!again.Note().empty())
     Broken("a history written by this program opens with: " + again.Note());
   const auto found = again.Search(kWords, 1000);

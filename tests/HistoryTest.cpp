@@ -101,6 +101,7 @@ TEST(History, MostVisitedAndTypedFirstThenTheMostRecent) {
   // The same order from the file, in a store opened afterwards.
   history.Flush();
   History again(folder / "history.sqlite");
+  again.Flush();
   EXPECT_EQ(Urls(again.Search("example", 10)), ranked);
   EXPECT_EQ(Urls(again.Newest("", 10)), newest);
   const std::vector<HistoryEntry> c = again.Search("c.example", 1);
@@ -120,6 +121,7 @@ TEST(History, TitlesComeLaterAndAreKept) {
   EXPECT_EQ(Urls(history.Search("river", 5)), std::vector<std::string>{"https://late.example/"});
   history.Flush();
   History again(folder / "history.sqlite");
+  again.Flush();
   EXPECT_EQ(
       again.Search("", 5),
       (std::vector<HistoryEntry>{{"https://late.example/", "River Levels", 2, 0, kNoon + 5}}));
@@ -161,6 +163,7 @@ TEST(History, RemovingAndClearing) {
     history.Flush();
     EXPECT_EQ(history.Newest("", 10), c.left) << c.what;
     History again(file);
+    again.Flush();
     EXPECT_EQ(again.Newest("", 10), c.left) << c.what << ", read again";
   }
 }
@@ -236,6 +239,7 @@ TEST(History, AFileThatIsNoHistoryIsKeptAsideUntouched) {
     const std::string before = wasFile ? ReadFile(file) : "";
     {
       History history(file);
+      history.Flush();
       EXPECT_EQ(history.Usable(), c.usable) << c.what << ": " << history.Note();
       EXPECT_EQ(!history.SetAside().empty(), c.setAside) << c.what;
       if (c.setAside) {
@@ -257,6 +261,7 @@ TEST(History, AFileThatIsNoHistoryIsKeptAsideUntouched) {
     }
     if (c.usable) {
       History again(file);
+      again.Flush();
       EXPECT_EQ(again.Note(), "") << c.what;
       EXPECT_EQ(again.size(), 1U) << c.what;
     }

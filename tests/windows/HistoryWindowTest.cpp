@@ -88,6 +88,7 @@ TEST_F(HistoryWindowTest, ReturnOpensDeleteRemoves) {
                                                            "https://harbour.example/tides"}));
   history.Flush();
   History again(folder / "history.sqlite");
+  again.Flush();
   EXPECT_EQ(again.size(), 2U);
 }
 
@@ -112,6 +113,7 @@ TEST_F(HistoryWindowTest, ClearTheLastHourAndEverything) {
   EXPECT_EQ(window.lblCount.get_text(), "0 pages");
   history.Flush();
   History again(folder / "history.sqlite");
+  again.Flush();
   EXPECT_EQ(again.size(), 0U);
 }
 
