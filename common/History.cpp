@@ -89,6 +89,13 @@ int Finish(SqlStatement& statement) {
   return status == SQLITE_DONE ? SQLITE_OK : status;
 }
 
+// The entries folded and ordered here, on the store's thread, not on the main context's.
+HistoryIndex Indexed(std::vector<HistoryEntry> entries) {
+  HistoryIndex index;
+  index.Assign(std::move(entries));
+  return index;
+}
+
 long long DataVersion(sqlite3* db) {
   int status = SQLITE_OK;
   const std::optional<std::string> version = SqlValue(db, "PRAGMA data_version", status);
@@ -157,8 +164,8 @@ struct History::State {
   bool usable = false;
   std::string note;
   std::filesystem::path setAside;
-  // Entries read for a Refresh, with the number of writes done before the reading.
-  std::optional<std::pair<std::vector<HistoryEntry>, std::uint64_t>> read;
+  // Entries read from the file, ordered there, with the number of writes done before the reading.
+  std::optional<std::pair<HistoryIndex, std::uint64_t>> read;
 
   ~State() {
     if (context != nullptr) g_main_context_unref(context);
@@ -355,7 +362,7 @@ void History::Writer::Open() {
     state->note = file_.Note();
     state->setAside = file_.SetAside();
     // Taken in only before any change was asked; else read again after the changes.
-    if (entries) state->read.emplace(std::move(*entries), 0);
+    if (entries) state->read.emplace(Indexed(std::move(*entries)), 0);
   }
   Post(*state);
 }
@@ -371,7 +378,7 @@ void History::Writer::ReadForRefresh(std::uint64_t written) {
   if (!state) return;
   {
     std::lock_guard lock(state->mutex);
-    state->read.emplace(std::move(*entries), written);
+    state->read.emplace(Indexed(std::move(*entries)), written);
   }
   Post(*state);
 }
@@ -409,7 +416,7 @@ void History::Writer::Post(State& shared) {
 }
 
 bool History::State::TakeRead() {
-  std::optional<std::pair<std::vector<HistoryEntry>, std::uint64_t>> taken;
+  std::optional<std::pair<HistoryIndex, std::uint64_t>> taken;
   {
     std::lock_guard lock(mutex);
     taken.swap(read);
@@ -425,7 +432,7 @@ bool History::State::TakeRead() {
     }
     return false;
   }
-  index.Assign(std::move(taken->first));
+  index = std::move(taken->first);
   return true;
 }
 

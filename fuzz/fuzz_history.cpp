@@ -7,6 +7,8 @@
 //  - a history that opens keeps a visit, and the next open finds it again, without a word;
 //  - without a file the visits of the run are still kept.
 // A broken invariant aborts, so the fuzzer keeps the input as a crash.
+#include <glib.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -49,9 +51,14 @@ void Search(const velmora::History& history) {
   }
 }
 
-}  // namespace
+// The history hands what its thread read to the main context, as a window's main loop would take
+// it; here the context is turned after each input, so nothing waits there for the next one.
+void TurnMainContext() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int OneInput(const std::uint8_t* data, std::size_t size) {
   const std::filesystem::path folder = velmora::fuzzing::EmptyFolder("fuzz-history-");
   const std::filesystem::path file = folder / "history.sqlite";
   const std::string input(reinterpret_cast<const char*>(data), size);
@@ -97,4 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!again.Search("pages.example/gone", 5).empty()) Broken("a page forgotten comes back");
   return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const int result = OneInput(data, size);
+  TurnMainContext();
+  return result;
 }

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "common/History.h"
@@ -15,13 +16,16 @@ namespace velmora {
 
 namespace {
 
-// Whether the event GTK is handling now is a key pressed: text changed by typing, not set by the
-// window (an address shown for a page).
-bool WhileTyping() {
+// An input method may hand over the text of a key a little after the key itself.
+constexpr gint64 kInputMethodMicroseconds = 300'000;
+
+// Whether the event GTK is handling now is a key pressed; nothing when it handles no event.
+std::optional<bool> HandlingKey() {
   GdkEvent* event = gtk_get_current_event();
-  const bool typing = event != nullptr && event->type == GDK_KEY_PRESS;
-  if (event != nullptr) gdk_event_free(event);
-  return typing;
+  if (event == nullptr) return std::nullopt;
+  const bool key = event->type == GDK_KEY_PRESS;
+  gdk_event_free(event);
+  return key;
 }
 
 }  // namespace
@@ -106,11 +110,16 @@ int AddressCompletion::ChosenRow() const {
 }
 
 void AddressCompletion::entry_Changed() {
-  if (setting_ || !entry_.has_focus() || !WhileTyping()) return;
-  Offer();
+  if (setting_ || !entry_.has_focus()) return;
+  // Text typed, not set by the window (the address of a page shown): the change comes with a key,
+  // or, from an input method, just after one.
+  const std::optional<bool> key = HandlingKey();
+  const bool typed = key ? *key : g_get_monotonic_time() - lastKey_ < kInputMethodMicroseconds;
+  if (typed) Offer();
 }
 
 bool AddressCompletion::entry_KeyPress(GdkEventKey* event) {
+  lastKey_ = g_get_monotonic_time();
   if (!Showing()) return false;
   switch (event->keyval) {
     case GDK_KEY_Down:

@@ -91,6 +91,7 @@ class AddressCompletion : public sigc::trackable {
   std::vector<TitledPage> choices_;
   // True while the box's text is set from here, not typed.
   bool setting_ = false;
+  gint64 lastKey_ = 0;  // when the last key was pressed in the box (monotonic, microseconds)
 
   Columns columns_;
   Glib::RefPtr<Gtk::ListStore> rows_;
