@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures a Release build in build-bench/ with the benchmarks on, builds a benchmark program
-# and runs it. Usage: run-bench.sh [page-read|choice|walk|record|grid|display] [ARGS...]
+# and runs it. Usage: run-bench.sh [page-read|choice|walk|record|grid|display|completion] [ARGS...]
 #   (default)  the analysis benchmarks (e.g. --benchmark_filter=10MB)
 #   page-read  the page read in the real engine with and without the image census, on a virtual
 #              display
@@ -10,6 +10,8 @@
 #              memory for 10,000 pictures, on a virtual display
 #   grid       the Images tool's grid of 1,000 pictures: filter and order changes, its memory, on
 #              a virtual display
+#   completion the address box's completion per key over a history of 100,000 addresses, against
+#              a plain SQLite scan of the same rows
 #   display    the Source Code pane showing the views of a 10 MB page and of a 5 MB line, on a
 #              virtual display (ARGS: further HTML files to time; "--files F..." those alone)
 set -euo pipefail
@@ -28,6 +30,9 @@ elif [[ ${1:-} == record ]]; then
 elif [[ ${1:-} == choice ]]; then
   shift
   program=velmora_choice_bench
+elif [[ ${1:-} == completion ]]; then
+  shift
+  program=velmora_completion_bench
 elif [[ ${1:-} == walk ]]; then
   shift
   program=velmora_walk_bench

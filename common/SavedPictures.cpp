@@ -3,38 +3,23 @@
 #include <glib.h>
 #include <sqlite3.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <utility>
 
+#include "common/SqliteFile.h"
 #include "common/XdgFolders.h"
 
 namespace velmora {
 
 namespace {
 
-// The one version of the table this program writes; a file of a later one is left alone.
-constexpr int kSchemaVersion = 1;
-// Another process writing at the same moment is waited for this long.
-constexpr int kBusyMilliseconds = 5000;
-
-constexpr const char* kCreate =
-    "CREATE TABLE IF NOT EXISTS saved("
-    "id INTEGER PRIMARY KEY, address TEXT NOT NULL, hash TEXT NOT NULL, file TEXT NOT NULL, "
-    "page TEXT NOT NULL, time INTEGER NOT NULL)";
-// The table as SQLite keeps kCreate's definition.
 constexpr const char* kTable =
     "CREATE TABLE saved("
     "id INTEGER PRIMARY KEY, address TEXT NOT NULL, hash TEXT NOT NULL, file TEXT NOT NULL, "
     "page TEXT NOT NULL, time INTEGER NOT NULL)";
-constexpr const char* kTableDefinition =
-    "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'saved'";
 constexpr const char* kIndexAddress =
     "CREATE INDEX IF NOT EXISTS saved_by_address ON saved(address)";
 constexpr const char* kIndexHash = "CREATE INDEX IF NOT EXISTS saved_by_hash ON saved(hash)";
-constexpr const char* kSetVersion = "PRAGMA user_version = 1";
 constexpr const char* kByAddress =
     "SELECT address, hash, file, page, time FROM saved WHERE address = ?1 "
     "ORDER BY time DESC, id DESC";
@@ -44,73 +29,14 @@ constexpr const char* kByHash =
 constexpr const char* kInsert =
     "INSERT INTO saved(address, hash, file, page, time) VALUES(?1, ?2, ?3, ?4, ?5)";
 
-// A prepared statement, finalized when it goes.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) {
-    status_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr);
-  }
-  ~Statement() { sqlite3_finalize(s_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool Prepared() const noexcept { return status_ == SQLITE_OK && s_ != nullptr; }
-  int status() const noexcept { return status_; }
-  sqlite3_stmt* get() const noexcept { return s_; }
-  void Bind(int index, std::string_view text) {
-    sqlite3_bind_text(s_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  }
-  // SQLITE_ROW, SQLITE_DONE or an error.
-  int Step() { return status_ = sqlite3_step(s_); }
-  std::string Text(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s_, column));
-    return text != nullptr
-               ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s_, column)))
-               : std::string();
-  }
-
- private:
-  sqlite3_stmt* s_ = nullptr;
-  int status_ = SQLITE_OK;
-};
-
-// Runs a statement that returns no rows of interest; its last status.
-int Run(sqlite3* db, const char* sql) {
-  Statement statement(db, sql);
-  if (!statement.Prepared()) return statement.status();
-  int status;
-  while ((status = statement.Step()) == SQLITE_ROW) {
-  }
-  return status == SQLITE_DONE ? SQLITE_OK : status;
-}
-
-// The first column of the first row of a query that returns one value; nothing on failure.
-std::optional<std::string> Value(sqlite3* db, const char* sql, int& status) {
-  Statement statement(db, sql);
-  status = statement.status();
-  if (!statement.Prepared()) return std::nullopt;
-  status = statement.Step();
-  if (status == SQLITE_ROW) {
-    status = SQLITE_OK;
-    return statement.Text(0);
-  }
-  if (status == SQLITE_DONE) status = SQLITE_OK;
-  return std::nullopt;
-}
-
-// What a query meeting it says of the file: not a database, or not a sound one.
-bool FoundDamaged(int status) {
-  const int primary = status & 0xff;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
-// What opening a file meeting it says of it: damaged or unreadable (as opposed to busy, full or
-// read-only).
-bool MeansDamaged(int status) {
-  const int primary = status & 0xff;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT ||
-         primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
-         primary == SQLITE_AUTH;
+SqliteSchema Schema() {
+  SqliteSchema schema;
+  schema.version = 1;
+  schema.tables = {{"saved", kTable}};
+  schema.indexes = {kIndexAddress, kIndexHash};
+  schema.name = "The list of saved pictures";
+  schema.lost = "Saved pictures are not remembered";
+  return schema;
 }
 
 // A data: address holds its picture: kept by the checksum of its text, not the text itself.
@@ -128,12 +54,6 @@ bool FileIsThere(const std::filesystem::path& file) {
   return !file.empty() && std::filesystem::is_regular_file(file, error);
 }
 
-std::string Stamp() {
-  g_autoptr(GDateTime) now = g_date_time_new_now_local();
-  g_autofree gchar* text = g_date_time_format(now, "%Y%m%d-%H%M%S");
-  return text != nullptr ? text : "unknown";
-}
-
 }  // namespace
 
 std::filesystem::path SavedPictures::UserFile() {
@@ -144,205 +64,28 @@ SavedPictures SavedPictures::OpenForUser() {
   return Open(UserFile());
 }
 
+SavedPictures::SavedPictures(const std::filesystem::path& file) : file_(file, Schema()) {}
+
 SavedPictures SavedPictures::Open(const std::filesystem::path& file) {
   SavedPictures store(file);
-  store.Begin();
+  store.file_.Open();
   return store;
 }
 
-SavedPictures::SavedPictures(SavedPictures&& other) noexcept
-    : file_(std::move(other.file_)),
-      db_(std::exchange(other.db_, nullptr)),
-      note_(std::move(other.note_)),
-      setAside_(std::move(other.setAside_)) {}
-
-SavedPictures& SavedPictures::operator=(SavedPictures&& other) noexcept {
-  if (this != &other) {
-    Close();
-    file_ = std::move(other.file_);
-    db_ = std::exchange(other.db_, nullptr);
-    note_ = std::move(other.note_);
-    setAside_ = std::move(other.setAside_);
-  }
-  return *this;
-}
-
-SavedPictures::~SavedPictures() {
-  Close();
-}
-
-void SavedPictures::Close() {
-  if (db_ != nullptr) sqlite3_close_v2(db_);
-  db_ = nullptr;
-}
-
-void SavedPictures::Begin() {
-  std::error_code error;
-  std::filesystem::create_directories(file_.parent_path(), error);
-  if (error) {
-    note_ = "Saved pictures are not remembered: cannot make the folder " +
-            file_.parent_path().string() + ": " + error.message();
-    return;
-  }
-  std::string why;
-  switch (TryOpen(why)) {
-    case Opened::kOk:
-      return;
-    case Opened::kNewer:
-      note_ = "The list of saved pictures " + file_.string() +
-              " was written by a newer version; saved pictures are not remembered now.";
-      return;
-    case Opened::kFailed:
-      note_ = "Saved pictures are not remembered: " + why;
-      return;
-    case Opened::kDamaged:
-      Damaged();
-      return;
-  }
-}
-
-void SavedPictures::Damaged() {
-  Close();
-  if (!MoveAside()) return;  // note_ says why
-  std::string why;
-  if (TryOpen(why) == Opened::kOk) {
-    // Nothing to say when another process set the file aside (and said so).
-    if (!setAside_.empty()) {
-      note_ = "The list of saved pictures was damaged; it was kept as " + setAside_.string() +
-              " and a new one begun.";
-    }
-  } else {
-    Close();
-    note_ = setAside_.empty() ? "Saved pictures are not remembered: " + why
-                              : "The list of saved pictures was damaged; it was kept as " +
-                                    setAside_.string() + ", and no new one could be begun: " + why;
-  }
-}
-
-bool SavedPictures::MoveAside() {
-  const std::string base = file_.string() + ".damaged-" + Stamp();
-  for (int n = 0; n < 100; ++n) {
-    std::filesystem::path aside = n == 0 ? base : base + "-" + std::to_string(n);
-    std::error_code error;
-    if (std::filesystem::exists(aside, error)) continue;
-    if (std::rename(file_.c_str(), aside.c_str()) != 0) {
-      // Another process may have set it aside first: a new store is begun all the same.
-      if (errno == ENOENT) return true;
-      note_ = "Saved pictures are not remembered: the list " + file_.string() +
-              " is damaged and cannot be moved aside: " + std::strerror(errno);
-      return false;
-    }
-    // The journal of the damaged file belongs to it.
-    for (const char* suffix : {"-wal", "-journal"}) {
-      const std::filesystem::path journal = file_.string() + suffix;
-      if (std::filesystem::exists(journal, error)) {
-        std::rename(journal.c_str(), (aside.string() + suffix).c_str());
-      }
-    }
-    std::filesystem::remove(file_.string() + "-shm", error);
-    setAside_ = std::move(aside);
-    return true;
-  }
-  note_ = "Saved pictures are not remembered: the list " + file_.string() +
-          " is damaged and there is no free name to keep it under";
-  return false;
-}
-
-SavedPictures::Opened SavedPictures::TryOpen(std::string& why) {
-  // A folder or a device where the file should be is not ours to move.
-  std::error_code error;
-  if (std::filesystem::exists(file_, error) && !std::filesystem::is_regular_file(file_, error)) {
-    why = file_.string() + " is not a file";
-    return Opened::kFailed;
-  }
-  const int opened = sqlite3_open_v2(
-      file_.c_str(), &db_,
-      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
-      nullptr);
-  if (opened != SQLITE_OK) {
-    why = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(opened);
-    Close();
-    return MeansDamaged(opened) && std::filesystem::exists(file_, error) ? Opened::kDamaged
-                                                                         : Opened::kFailed;
-  }
-  sqlite3_busy_timeout(db_, kBusyMilliseconds);
-  // Nothing here reads or writes outside the file itself.
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-
-  const auto fail = [&](int status) {
-    why = sqlite3_errstr(status);
-    Close();
-    return MeansDamaged(status) ? Opened::kDamaged : Opened::kFailed;
-  };
-  const auto damaged = [&](const char* what) {
-    why = what;
-    Close();
-    return Opened::kDamaged;
-  };
-  int status = SQLITE_OK;
-  // The whole check: a damaged index would answer wrongly without any error.
-  const std::optional<std::string> check = Value(db_, "PRAGMA integrity_check(1)", status);
-  if (status != SQLITE_OK) return fail(status);
-  if (check != "ok") return damaged("damaged");
-  // Every open takes the write lock, so two processes beginning a new store at once find it
-  // made, one after the other; and writes once, after the checks (which change nothing), so a
-  // file that cannot be written is known now, not at the first record.
-  status = Run(db_, "BEGIN IMMEDIATE");
-  if (status != SQLITE_OK) return fail(status);
-  const std::optional<std::string> version = Value(db_, "PRAGMA user_version", status);
-  if (status != SQLITE_OK) return fail(status);
-  const long long number = version ? g_ascii_strtoll(version->c_str(), nullptr, 10) : 0;
-  if (number > kSchemaVersion) {
-    why = "newer";
-    Close();
-    return Opened::kNewer;
-  }
-  if (number == 0) {
-    // A new file, or an empty one: anything in it is someone else's.
-    const std::optional<std::string> anything =
-        Value(db_, "SELECT name FROM sqlite_schema LIMIT 1", status);
-    if (status != SQLITE_OK) return fail(status);
-    if (anything) return damaged("not a list of saved pictures");
-    status = Run(db_, kCreate);
-    if (status == SQLITE_OK) status = Run(db_, kIndexAddress);
-    if (status == SQLITE_OK) status = Run(db_, kIndexHash);
-    if (status != SQLITE_OK) return fail(status);
-  }
-  // The table exactly as this program makes it: another with the same name (other columns,
-  // types or constraints) would take records it cannot give back.
-  const std::optional<std::string> table = Value(db_, kTableDefinition, status);
-  if (status != SQLITE_OK) return fail(status);
-  if (table != kTable) return damaged("not a list of saved pictures");
-  status = Run(db_, kSetVersion);
-  if (status == SQLITE_OK) status = Run(db_, "COMMIT");
-  if (status != SQLITE_OK) return fail(status);
-  // Readers in other processes do not wait for a writer. A store on a file system where this
-  // cannot be (no shared memory) keeps its rollback journal.
-  int ignored = SQLITE_OK;
-  Value(db_, "PRAGMA journal_mode = WAL", ignored);
-  // With that journal a crash loses at most the last records, never the file: no wait for the
-  // disk on each one.
-  Run(db_, "PRAGMA synchronous = NORMAL");
-  return Opened::kOk;
-}
-
 std::optional<SavedPicture> SavedPictures::Latest(const char* sql, std::string_view key) {
-  if (db_ == nullptr || key.empty()) return std::nullopt;
-  Statement query(db_, sql);
+  if (file_.db() == nullptr || key.empty()) return std::nullopt;
+  SqlStatement query(file_.db(), sql);
   if (!query.Prepared()) {
-    if (FoundDamaged(query.status())) Damaged();
+    if (FoundDamaged(query.status())) file_.Damaged();
     return std::nullopt;
   }
   query.Bind(1, key);
   while (query.Step() == SQLITE_ROW) {
     SavedPicture saved{query.Text(0), query.Text(1), std::filesystem::path(query.Text(2)),
-                       query.Text(3), sqlite3_column_int64(query.get(), 4)};
+                       query.Text(3), query.Number(4)};
     if (FileIsThere(saved.file)) return saved;
   }
-  if (FoundDamaged(query.status())) Damaged();
+  if (FoundDamaged(query.status())) file_.Damaged();
   return std::nullopt;
 }
 
@@ -361,17 +104,17 @@ std::optional<SavedPicture> SavedPictures::Find(std::string_view address,
 }
 
 bool SavedPictures::Record(const SavedPicture& saved) {
-  if (db_ == nullptr) return false;
+  if (file_.db() == nullptr) return false;
   const int status = Insert(saved);
   if (status == SQLITE_DONE) return true;
   if (!FoundDamaged(status)) return false;
   // A store found damaged is set aside; the record goes into the new one.
-  Damaged();
-  return db_ != nullptr && Insert(saved) == SQLITE_DONE;
+  file_.Damaged();
+  return file_.db() != nullptr && Insert(saved) == SQLITE_DONE;
 }
 
 int SavedPictures::Insert(const SavedPicture& saved) {
-  Statement insert(db_, kInsert);
+  SqlStatement insert(file_.db(), kInsert);
   if (!insert.Prepared()) return insert.status();
   const std::string key = Key(saved.address);
   const std::string file = saved.file.string();
@@ -379,8 +122,7 @@ int SavedPictures::Insert(const SavedPicture& saved) {
   insert.Bind(2, saved.contentHash);
   insert.Bind(3, file);
   insert.Bind(4, saved.page);
-  sqlite3_bind_int64(insert.get(), 5,
-                     saved.time != 0 ? saved.time : static_cast<std::int64_t>(std::time(nullptr)));
+  insert.Bind(5, static_cast<long long>(saved.time != 0 ? saved.time : std::time(nullptr)));
   return insert.Step();
 }
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-typedef struct sqlite3 sqlite3;
+#include "common/SqliteFile.h"
 
 namespace velmora {
 
@@ -38,19 +38,18 @@ class SavedPictures {
   // The store kept in `file`; its folder is made when missing.
   static SavedPictures Open(const std::filesystem::path& file);
 
-  SavedPictures(SavedPictures&& other) noexcept;
-  SavedPictures& operator=(SavedPictures&& other) noexcept;
+  SavedPictures(SavedPictures&& other) noexcept = default;
+  SavedPictures& operator=(SavedPictures&& other) noexcept = default;
   SavedPictures(const SavedPictures&) = delete;
   SavedPictures& operator=(const SavedPictures&) = delete;
-  ~SavedPictures();
 
   // False when there is no store: queries find nothing and records are dropped.
-  bool Usable() const noexcept { return db_ != nullptr; }
+  bool Usable() const noexcept { return file_.db() != nullptr; }
   // What the user should be told about the store ("" when nothing): a damaged file kept aside
   // and a new one begun, or why nothing is remembered.
-  const std::string& Note() const noexcept { return note_; }
+  const std::string& Note() const noexcept { return file_.Note(); }
   // The file a damaged store was moved to; empty when none was.
-  const std::filesystem::path& SetAside() const noexcept { return setAside_; }
+  const std::filesystem::path& SetAside() const noexcept { return file_.SetAside(); }
 
   // The latest record of the picture at `address` (as ComparableAddress of
   // analysis/PictureEntries.h makes it; data: addresses are compared by what they hold) whose file
@@ -66,24 +65,12 @@ class SavedPictures {
   bool Record(const SavedPicture& saved);
 
  private:
-  explicit SavedPictures(std::filesystem::path file) : file_(std::move(file)) {}
-  void Begin();
-  // Opens file_ as a store of ours; anything but kOk leaves db_ closed and `why` said.
-  enum class Opened { kOk, kDamaged, kNewer, kFailed };
-  Opened TryOpen(std::string& why);
-  void Close();
-  // A store found damaged while in use: set aside, and a new one begun.
-  void Damaged();
-  // Moves the damaged file (and its journal) aside; false, with note_ saying why, when it stays.
-  bool MoveAside();
+  explicit SavedPictures(const std::filesystem::path& file);
   std::optional<SavedPicture> Latest(const char* sql, std::string_view key);
   // Adds the row; SQLite's status (SQLITE_DONE when it was added).
   int Insert(const SavedPicture& saved);
 
-  std::filesystem::path file_;
-  sqlite3* db_ = nullptr;
-  std::string note_;
-  std::filesystem::path setAside_;
+  SqliteFile file_;
 };
 
 // The SHA-256 of a file's bytes in lower-case hex, as SavedPicture::contentHash holds it; "" when

@@ -6,70 +6,24 @@
 //  - a store that opens remembers a record, finds it by address and by bytes, and the next open
 //    finds it again without a word.
 // A broken invariant aborts, so the fuzzer keeps the input as a crash.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "common/SavedPictures.h"
-
-namespace {
-
-[[noreturn]] void Broken(const std::string& what) {
-  std::fprintf(stderr, "*** invariant broken: %s\n", what.c_str());
-  std::abort();
-}
-
-std::string Read(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// One folder for the process, emptied before each input: fuzz-saved-<pid>, in memory where there
-// is a memory file system (SQLite syncs each commit to the disk). libFuzzer ends its workers
-// without running exit handlers, so a new one removes the folders of workers that are gone.
-const std::filesystem::path& Folder() {
-  static const std::filesystem::path folder = [] {
-    std::error_code error;
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
-                                           ? std::filesystem::path("/dev/shm")
-                                           : std::filesystem::temp_directory_path();
-    for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
-      const std::string name = entry.path().filename().string();
-      if (!name.starts_with("fuzz-saved-")) continue;
-      const std::string pid = name.substr(std::string_view("fuzz-saved-").size());
-      if (!std::filesystem::exists("/proc/" + pid, error)) {
-        std::filesystem::remove_all(entry.path(), error);
-      }
-    }
-    const std::filesystem::path own = base / ("fuzz-saved-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(own, error);
-    if (error) Broken("no temporary folder");
-    return own;
-  }();
-  return folder;
-}
-
-}  // namespace
+#include "fuzz/FuzzFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using velmora::SavedPicture;
   using velmora::SavedPictures;
-  const std::filesystem::path& folder = Folder();
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::filesystem::remove_all(entry.path());
-  }
+  using velmora::fuzzing::Broken;
+  using velmora::fuzzing::Read;
+  const std::filesystem::path folder = velmora::fuzzing::EmptyFolder("fuzz-saved-");
   const std::filesystem::path file = folder / "saved.sqlite";
   const std::string input(reinterpret_cast<const char*>(data), size);
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << input;
-  }
+  velmora::fuzzing::WriteInput(file, input);
   const std::filesystem::path picture = folder / "picture.png";
   {
     std::ofstream out(picture, std::ios::binary);

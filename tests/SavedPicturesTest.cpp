@@ -2,7 +2,6 @@
 // while the file is there, and a file that is no store of ours kept aside untouched (or, written
 // by a newer version, left alone), with saving still possible.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -11,24 +10,16 @@
 
 #include "common/SavedPictures.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SqliteFiles.h"
 #include "support/TempFolder.h"
 
 namespace velmora {
 namespace {
 
+using testing::MakeDatabase;
 using testing::ReadFile;
 using testing::TempFolder;
 using testing::WriteFile;
-
-// Runs SQL on a database file of the test's own making.
-void MakeDatabase(const std::filesystem::path& file, const char* sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
 
 // Makes the store's file a copy of a test file of tests/data/saved-pictures/.
 std::function<void(const std::filesystem::path&)> Copy(const std::string& name) {
