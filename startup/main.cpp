@@ -12,10 +12,10 @@
 #include "desktop/IEToolsKeys.h"
 #include "hosted/AddressFixup.h"
 #include "hosted/WebKitBrowserControl.h"
+#include "startup/EverydayBrowser.h"
 #include "startup/MainWindows.h"
 #include "startup/ProgramParts.h"
 #include "startup/ProgramWindows.h"
-#include "startup/WindowExtras.h"
 #include "startup/frmSplash.h"
 
 int main(int argc, char** argv) {
@@ -62,10 +62,13 @@ int main(int argc, char** argv) {
                                 [&app](Gtk::Window& window) { app->add_window(window); },
                                 velmora::PrivateFolderParent()},
       *windows);
-  const velmora::EverydayStores stores{windows.get(), mainWindows.get()};
-  mainWindows->SetExtras(velmora::MakeWindowExtras(stores));
-  mainWindows->others = [&stores](velmora::WindowCommand command, velmora::Form1& window) {
-    return velmora::EverydayCommand(stores, command, window);
+  velmora::EverydayBrowser everyday(*windows, *mainWindows,
+                                    [&] { return browserEngine().StartPageUri(); });
+  mainWindows->SetExtras([&everyday](velmora::Form1& window, bool privateWindow) {
+    return everyday.Attach(window, privateWindow);
+  });
+  mainWindows->others = [&everyday](velmora::WindowCommand command, velmora::Form1& window) {
+    return everyday.Command(command, window);
   };
 
   app->signal_activate().connect([&] {

@@ -157,9 +157,10 @@ void HistoryWindow::Fill() {
     if (entry.url == selected) lstPages.get_selection()->select(row);
   }
   const std::size_t all = history_.size();
+  const std::string pages = std::to_string(all) + (all == 1 ? " page" : " pages");
   lblCount.set_text(entries.size() == all && txtSearch.get_text().empty()
-                        ? std::to_string(all) + " pages"
-                        : std::to_string(entries.size()) + " of " + std::to_string(all) + " pages");
+                        ? pages
+                        : std::to_string(entries.size()) + " of " + pages);
 }
 
 std::string HistoryWindow::Selected() const {

@@ -1,0 +1,52 @@
+// What makes Velmora a browser for every day, shared by all its main windows: the history (kept,
+// completed from, shown in its window) and the Window menu. Each window gets its part when it
+// opens (Attach); a private window gets the menu and completion from bookmarks only, and leaves
+// nothing behind.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/History.h"
+#include "startup/MainWindows.h"
+#include "windows/HistoryWindow.h"
+
+namespace velmora {
+
+class EverydayBrowser {
+ public:
+  // `startPage` gives the program's start page (never kept in the history).
+  EverydayBrowser(ProgramWindows& program, MainWindows& windows,
+                  std::function<std::string()> startPage);
+  ~EverydayBrowser();
+  EverydayBrowser(const EverydayBrowser&) = delete;
+  EverydayBrowser& operator=(const EverydayBrowser&) = delete;
+
+  // What a window carries while it is open (MainWindows::SetExtras).
+  std::unique_ptr<MainWindows::Extras> Attach(Form1& window, bool privateWindow);
+  // The window commands MainWindows leaves to others (history, bookmark).
+  bool Command(WindowCommand command, Form1& window);
+
+  History& history() { return *history_; }
+  HistoryWindow* historyWindow() { return historyWindow_.get(); }
+
+ private:
+  void ShowHistory(Form1& from);
+  // Shows `note` in the status bar of every open window.
+  void Tell(const std::string& note);
+  // The window an address chosen in a window of the program's opens in: `preferred` while it is
+  // open, else the first main window.
+  Form1* OpenWindowFor(Form1* preferred) const;
+
+  ProgramWindows& program_;
+  MainWindows& windows_;
+  std::function<std::string()> startPage_;
+  std::unique_ptr<History> history_;
+  std::size_t historyListener_ = 0;
+  bool historyNoteShown_ = false;
+  std::unique_ptr<HistoryWindow> historyWindow_;
+  Form1* historyFrom_ = nullptr;
+};
+
+}  // namespace velmora
