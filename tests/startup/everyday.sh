@@ -50,10 +50,19 @@ await() {
   return 1
 }
 
-# The window whose caption matches $1 (an extended regular expression), focused.
+# The window whose caption matches $1 (an extended regular expression), focused; false (and a
+# failure) when none shows within 10 s.
 focus() {
-  local id
-  id=$(xdotool search --sync --limit 1 --name "$1")
+  local id=""
+  for _ in $(seq 1 50); do
+    id=$(xdotool search --limit 1 --name "$1" 2>/dev/null | head -1 || true)
+    [[ -n $id ]] && break
+    sleep 0.2
+  done
+  if [[ -z $id ]]; then
+    fail "no window shows \"$1\""
+    return 1
+  fi
   xdotool windowfocus --sync "$id" 2>/dev/null || true
   sleep 0.3
 }
@@ -106,5 +115,21 @@ if grep -rlaF -e "cookie-hidden" -e "page/hidden" "$HOME" 2>/dev/null; then
   fail "the private window's page or cookie is in the files above"
 fi
 grep -rqaF "cookie-one" "$HOME" || fail "a normal window's cookie was not kept (the check cannot see files)"
+
+# The history keeps the pages with their titles.
+titles=$(python3 -c 'import sqlite3,sys; print("|".join(sorted(r[0] for r in sqlite3.connect(sys.argv[1]).execute("select title from urls"))))' \
+  "$XDG_DATA_HOME/Velmora/history.sqlite" 2>&1) || true
+[[ $titles == *"Page one"*"Page two"* ]] || fail "the history holds: $titles"
+
+# ---- Completion from the history ---------------------------------------------------------------
+start "start.html"
+focus "^Velmora by "
+xdotool key ctrl+l
+xdotool type --delay 40 "two"
+sleep 1
+xdotool key Down Return
+await "/page/two" || true
+focus "Page two" || echo "completion did not open the page whose title has the word" >&2
+kill -9 "$velmora_pid"
 
 exit $((failures > 0))
