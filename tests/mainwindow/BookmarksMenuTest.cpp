@@ -1,0 +1,165 @@
+// The Bookmarks menu on a menu bar, clicked as a user clicks it: its items after each change of
+// the shared list (made by this menu's store or by another window's), a bookmark opening its
+// address, and Ctrl+D in a main window bookmarking its page and saying so in the status bar.
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <gtkmm/accellabel.h>
+#include <gtkmm/menubar.h>
+#include <gtkmm/window.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/modIdentity.h"
+#include "mainwindow/BookmarksMenu.h"
+#include "mainwindow/Form1.h"
+#include "support/FakeBrowserControl.h"
+#include "support/TempFolder.h"
+#include "support/WindowSupport.h"
+
+namespace velmora {
+namespace {
+
+using testing::Await;
+using testing::ClickAt;
+using testing::FakeBrowserControl;
+using testing::Settle;
+using testing::TempFolder;
+
+// The captions of a menu's items, "-" for a separator.
+std::vector<std::string> Captions(Gtk::Menu& menu) {
+  std::vector<std::string> captions;
+  for (Gtk::Widget* child : menu.get_children()) {
+    auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+    if (item == nullptr || dynamic_cast<Gtk::SeparatorMenuItem*>(child) != nullptr) {
+      captions.push_back("-");
+    } else {
+      captions.push_back(item->get_label());
+    }
+  }
+  return captions;
+}
+
+class BookmarksMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bookmarks_ = std::make_unique<Bookmarks>(folder_ / "bookmarks.xbel");
+    menu_ = std::make_unique<BookmarksMenu>(
+        *bookmarks_, BookmarksMenuActions{[this](const std::string& url) { opened_.push_back(url); },
+                                          [this] { ++bookmarkThisPage_; }, [this] { ++edit_; }});
+    bar_.append(*menu_);
+    window_.add(bar_);
+    window_.set_default_size(400, 300);
+    window_.show_all();
+    testing::Draw(window_);
+  }
+
+  // Opens the menu with a click on its title in the bar, then clicks `item` in it.
+  void Choose(Gtk::MenuItem& item) {
+    ClickAt(*menu_, 5, 5);
+    ASSERT_TRUE(Await([this] { return menu_->menu.get_mapped(); })) << "the menu opens";
+    Settle(100);
+    ClickAt(item, 5, 5);
+    Settle(100);
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<Bookmarks> bookmarks_;
+  std::unique_ptr<BookmarksMenu> menu_;
+  Gtk::Window window_;
+  Gtk::MenuBar bar_;
+  std::vector<std::string> opened_;
+  int bookmarkThisPage_ = 0;
+  int edit_ = 0;
+};
+
+TEST_F(BookmarksMenuTest, ItemsFollowTheListAndABookmarkOpensItsAddress) {
+  Bookmarks otherWindow(folder_ / "bookmarks.xbel");
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> captions;
+  } steps[] = {
+      {"no bookmarks", [] {}, {"Bookmark This Page", "Edit Bookmarks\u2026", "-"}},
+      {"two added",
+       [&] {
+         bookmarks_->Add("https://a.example/", "Ay");
+         bookmarks_->Add("https://b.example/_x_", "");
+       },
+       {"Bookmark This Page", "Edit Bookmarks\u2026", "-", "Ay", "https://b.example/_x_"}},
+      {"one edited, one removed",
+       [&] {
+         bookmarks_->Edit("https://b.example/_x_", {"https://b.example/", "Bee"});
+         bookmarks_->Remove("https://a.example/");
+       },
+       {"Bookmark This Page", "Edit Bookmarks\u2026", "-", "Bee"}},
+      {"added by another process, seen as the menu opens",
+       [&] {
+         otherWindow.Add("https://c.example/", "Sea");
+         ClickAt(*menu_, 5, 5);
+         Await([this] { return menu_->menu.get_mapped(); });
+         menu_->menu.popdown();
+         Settle(100);
+       },
+       {"Bookmark This Page", "Edit Bookmarks\u2026", "-", "Bee", "Sea"}},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    EXPECT_EQ(Captions(menu_->menu), step.captions) << step.what;
+  }
+  ASSERT_EQ(menu_->bookmarkItems().size(), 2u);
+  EXPECT_EQ(menu_->bookmarkItems()[1]->get_tooltip_text(), "https://c.example/");
+
+  Choose(*menu_->bookmarkItems()[1]);
+  EXPECT_EQ(opened_, std::vector<std::string>{"https://c.example/"});
+  Choose(menu_->mnuBookmarkThisPage);
+  EXPECT_EQ(bookmarkThisPage_, 1);
+  Choose(menu_->mnuEditBookmarks);
+  EXPECT_EQ(edit_, 1);
+  EXPECT_EQ(opened_.size(), 1u);
+}
+
+TEST_F(BookmarksMenuTest, BookmarkThisPageShowsItsKey) {
+  auto* label = dynamic_cast<Gtk::AccelLabel*>(menu_->mnuBookmarkThisPage.get_child());
+  ASSERT_NE(label, nullptr);
+  guint key = 0;
+  Gdk::ModifierType mods{};
+  label->get_accel(key, mods);
+  EXPECT_EQ(key, static_cast<guint>(GDK_KEY_d));
+  EXPECT_EQ(mods, Gdk::CONTROL_MASK);
+}
+
+TEST(BookmarkPage, SaysWhatWasBookmarkedInTheStatusBar) {
+  LoadIdentity();
+  TempFolder folder;
+  Bookmarks bookmarks(folder / "bookmarks.xbel");
+  const struct {
+    const char* what;
+    std::string url, title;
+    bool added;
+    std::string said;
+  } cases[] = {
+      {"a titled page", "https://a.example/", "Harbour pictures", true,
+       "Bookmarked: Harbour pictures"},
+      {"the same page, retitled", "https://a.example/", "Harbour", true, "Bookmarked: Harbour"},
+      {"an untitled page", "https://b.example/x.png", "", true, "Bookmarked: https://b.example/x.png"},
+      {"no page yet", "", "", false, "There is no page to bookmark."},
+  };
+  for (const auto& c : cases) {
+    Form1Parts parts;
+    for (auto& pane : parts.panes) pane = std::make_unique<FakeBrowserControl>();
+    parts.workFiles = WorkFiles(folder.path());
+    auto* pane0 = static_cast<FakeBrowserControl*>(parts.panes[0].get());
+    Form1 form(std::move(parts));
+    if (!c.url.empty()) pane0->FinishLoad({c.url, c.title, "<p>page</p>", c.url});
+    EXPECT_EQ(BookmarkPage(form, bookmarks), c.added) << c.what;
+    EXPECT_EQ(form.sb1.PanelText(1), c.said) << c.what;
+  }
+  EXPECT_EQ(bookmarks.List(), (std::vector<TitledPage>{{"https://a.example/", "Harbour"},
+                                                       {"https://b.example/x.png", ""}}));
+}
+
+}  // namespace
+}  // namespace velmora
