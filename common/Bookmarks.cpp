@@ -37,8 +37,7 @@ bool IsAddress(std::string_view url) {
 
 // A title as the list keeps it: valid UTF-8, each control character a space.
 std::string CleanTitle(std::string_view title) {
-  g_autofree gchar* valid =
-      g_utf8_make_valid(title.data(), static_cast<gssize>(title.size()));
+  g_autofree gchar* valid = g_utf8_make_valid(title.data(), static_cast<gssize>(title.size()));
   std::string clean(valid);
   for (char& c : clean) {
     const auto byte = static_cast<unsigned char>(c);
@@ -242,9 +241,8 @@ bool Bookmarks::Edit(std::string_view url, const TitledPage& changed) {
 
 bool Bookmarks::Remove(std::string_view url) {
   const std::string uri(url);
-  return Change([&] {
-    return g_bookmark_file_remove_item(bookmarks_, uri.c_str(), nullptr) != FALSE;
-  });
+  return Change(
+      [&] { return g_bookmark_file_remove_item(bookmarks_, uri.c_str(), nullptr) != FALSE; });
 }
 
 std::size_t Bookmarks::Listen(std::function<void()> changed) {

@@ -219,9 +219,9 @@ bool SavedPictures::MoveAside() {
   std::filesystem::path aside = velmora::MoveAside(file_, error);
   if (error) {
     note_ = "Saved pictures are not remembered: the list " + file_.string() +
-            (error == std::errc::file_exists ? " is damaged and there is no free name to keep it under"
-                                             : " is damaged and cannot be moved aside: " +
-                                                   error.message());
+            (error == std::errc::file_exists
+                 ? " is damaged and there is no free name to keep it under"
+                 : " is damaged and cannot be moved aside: " + error.message());
     return false;
   }
   // Another process may have set it aside first: a new store is begun all the same.

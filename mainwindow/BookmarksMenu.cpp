@@ -30,7 +30,7 @@ BookmarksMenu::BookmarksMenu(Bookmarks& store, BookmarksMenuActions actions)
   menu.append(separator);
   set_submenu(menu);
   // Another Velmora may have changed the list since: it is read again as the menu opens.
-  signal_activate().connect([this] { store_.Refresh(); });
+  signal_select().connect([this] { store_.Refresh(); });
   listening_ = store_.Listen([this] { Rebuild(); });
   Rebuild();
   show_all();

@@ -53,7 +53,9 @@ TEST(Bookmarks, ChangesAreKeptInOrderAcrossAReload) {
          b.Add("https://a.example/", "Ay");
          b.Add("file:///home/u/page.html", "");
        },
-       {{"https://b.example/", "Bee"}, {"https://a.example/", "Ay"}, {"file:///home/u/page.html", ""}},
+       {{"https://b.example/", "Bee"},
+        {"https://a.example/", "Ay"},
+        {"file:///home/u/page.html", ""}},
        3},
       {"the same address twice keeps its place and takes the new title",
        [](Bookmarks& b) {
@@ -70,7 +72,8 @@ TEST(Bookmarks, ChangesAreKeptInOrderAcrossAReload) {
          b.Add("https://c.example/", "Sea");
          b.Edit("https://b.example/", {"https://b.example/two", "Bee two"});
        },
-       {{"https://a.example/", "Ay"}, {"https://b.example/two", "Bee two"},
+       {{"https://a.example/", "Ay"},
+        {"https://b.example/two", "Bee two"},
         {"https://c.example/", "Sea"}},
        4},
       {"edited to an address kept already: one bookmark of it, in the edited one's place",
@@ -150,11 +153,13 @@ TEST(Bookmarks, ADamagedFileIsKeptAsideByteForByteAndNeverWrittenOver) {
   } cases[] = {
       {"not XML", "just some words\n"},
       {"another XML document", "<?xml version=\"1.0\"?><opml><body/></opml>"},
-      {"not UTF-8", "<?xml version=\"1.0\"?><xbel version=\"1.0\"><bookmark href=\"x\">"
-                    "<title>\xff\xfe</title></bookmark></xbel>"},
+      {"not UTF-8",
+       "<?xml version=\"1.0\"?><xbel version=\"1.0\"><bookmark href=\"x\">"
+       "<title>\xff\xfe</title></bookmark></xbel>"},
       {"cut short", "<?xml version=\"1.0\"?><xbel version=\"1.0\"><bookmark href=\"https://a/\">"},
-      {"an address twice", "<xbel version=\"1.0\"><bookmark href=\"https://a/\"/>"
-                           "<bookmark href=\"https://a/\"/></xbel>"},
+      {"an address twice",
+       "<xbel version=\"1.0\"><bookmark href=\"https://a/\"/>"
+       "<bookmark href=\"https://a/\"/></xbel>"},
       {"empty", ""},
       {"binary", std::string("\x00\x01\x02\x03xbel\x00", 9)},
   };
@@ -215,7 +220,8 @@ TEST(Bookmarks, TwoStoresOnOneFileLoseNothingOfEachOther) {
 
   ASSERT_TRUE(first.Add("https://a.example/", "Ay"));
   ASSERT_TRUE(second.Add("https://b.example/", "Bee"));
-  EXPECT_EQ(Show(second.List()), Show({{"https://a.example/", "Ay"}, {"https://b.example/", "Bee"}}));
+  EXPECT_EQ(Show(second.List()),
+            Show({{"https://a.example/", "Ay"}, {"https://b.example/", "Bee"}}));
   ASSERT_TRUE(first.Edit("https://b.example/", {"https://b.example/", "Bee renamed"}));
   ASSERT_TRUE(second.Remove("https://a.example/"));
   EXPECT_EQ(Show(Bookmarks(file).List()), Show({{"https://b.example/", "Bee renamed"}}));

@@ -16,12 +16,16 @@ BookmarksWindow::BookmarksWindow(Bookmarks& store, std::function<void(const std:
   list.set_model(rows);
   const auto addColumn = [this](const char* caption, Gtk::TreeModelColumn<Glib::ustring>& column,
                                 int index) {
-    list.append_column_editable(caption, column);
+    list.append_column(caption, column);
     auto* cell = dynamic_cast<Gtk::CellRendererText*>(list.get_column_cell_renderer(index));
-    cell->signal_edited().connect([this, index](const Glib::ustring& path,
-                                                const Glib::ustring& text) {
-      CellEdited(path, text, index);
-    });
+    // A cell is edited only when asked (F2): a click, or the second click of a double click,
+    // selects and opens instead of editing.
+    cell->signal_edited().connect(
+        [this, cell, index](const Glib::ustring& path, const Glib::ustring& text) {
+          cell->property_editable() = false;
+          CellEdited(path, text, index);
+        });
+    cell->signal_editing_canceled().connect([cell] { cell->property_editable() = false; });
     list.get_column(index)->set_resizable(true);
     list.get_column(index)->set_expand(true);
   };
@@ -30,8 +34,7 @@ BookmarksWindow::BookmarksWindow(Bookmarks& store, std::function<void(const std:
   list.set_tooltip_column(1);
   list.signal_row_activated().connect(
       [this](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { OpenSelected(); });
-  list.signal_key_press_event().connect(sigc::mem_fun(*this, &BookmarksWindow::on_list_key),
-                                        false);
+  list.signal_key_press_event().connect(sigc::mem_fun(*this, &BookmarksWindow::on_list_key), false);
   list.get_selection()->signal_changed().connect([this] { ShowSelected(); });
   scroller_.add(list);
   scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
@@ -78,10 +81,10 @@ BookmarksWindow::~BookmarksWindow() {
 
 void BookmarksWindow::Fill() {
   // The same bookmark stays selected when it is still there.
-  const auto selected = Selected();
-  const std::string url =
-      selected ? std::string((*rows->children()[static_cast<unsigned>(*selected)])[columns.url])
-               : std::string();
+  std::string url;
+  if (const auto row = list.get_selection()->get_selected()) {
+    url = Glib::ustring((*row)[columns.url]);
+  }
   rows->clear();
   std::optional<std::size_t> again;
   for (const TitledPage& page : store_.List()) {
@@ -94,7 +97,7 @@ void BookmarksWindow::Fill() {
   ShowSelected();
 }
 
-std::optional<std::size_t> BookmarksWindow::Selected() const {
+std::optional<std::size_t> BookmarksWindow::Selected() {
   const auto row = list.get_selection()->get_selected();
   if (!row) return std::nullopt;
   return static_cast<std::size_t>(rows->get_path(row)[0]);
@@ -112,10 +115,7 @@ void BookmarksWindow::ShowSelected() {
   const bool any = selected.has_value();
   txtTitle.set_text(any ? store_.List().at(*selected).title : "");
   txtAddress.set_text(any ? store_.List().at(*selected).url : "");
-  for (Gtk::Widget* widget : {static_cast<Gtk::Widget*>(&cmdOpen), static_cast<Gtk::Widget*>(
-                                  &cmdChange), static_cast<Gtk::Widget*>(&cmdRemove)}) {
-    widget->set_sensitive(any);
-  }
+  for (Gtk::Button* button : {&cmdOpen, &cmdChange, &cmdRemove}) button->set_sensitive(any);
 }
 
 void BookmarksWindow::OpenSelected() {
@@ -130,7 +130,7 @@ void BookmarksWindow::RemoveSelected() {
   store_.Remove(store_.List().at(row).url);
   lblNote.set_text(store_.Note());
   // The next bookmark (or the new last one) is selected, so Delete can go on.
-  if (!rows->children().empty()) Select(std::min(row, rows->children().size() - 1));
+  if (!rows->children().empty()) Select(std::min<std::size_t>(row, rows->children().size() - 1));
 }
 
 void BookmarksWindow::ChangeSelected() {
@@ -145,8 +145,7 @@ void BookmarksWindow::ChangeSelected() {
   }
 }
 
-void BookmarksWindow::CellEdited(const Glib::ustring& path, const Glib::ustring& text,
-                                 int column) {
+void BookmarksWindow::CellEdited(const Glib::ustring& path, const Glib::ustring& text, int column) {
   const auto row = static_cast<std::size_t>(Gtk::TreeModel::Path(path)[0]);
   if (row >= store_.List().size()) return;
   TitledPage changed = store_.List()[row];
@@ -159,12 +158,31 @@ void BookmarksWindow::CellEdited(const Glib::ustring& path, const Glib::ustring&
 }
 
 bool BookmarksWindow::on_list_key(GdkEventKey* event) {
-  const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
-  if (mods == 0 && (event->keyval == GDK_KEY_Delete || event->keyval == GDK_KEY_KP_Delete)) {
-    RemoveSelected();
-    return true;
+  if ((event->state & gtk_accelerator_get_default_mod_mask()) != 0) return false;
+  switch (event->keyval) {
+    case GDK_KEY_Delete:
+    case GDK_KEY_KP_Delete:
+      RemoveSelected();
+      return true;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+      OpenSelected();
+      return true;
+    // The cell under the list's cursor (the title when none is chosen) edited in place.
+    case GDK_KEY_F2: {
+      Gtk::TreeModel::Path path;
+      Gtk::TreeViewColumn* column = nullptr;
+      list.get_cursor(path, column);
+      if (path.empty()) return true;
+      if (column == nullptr) column = list.get_column(0);
+      auto* cell = dynamic_cast<Gtk::CellRendererText*>(column->get_first_cell());
+      cell->property_editable() = true;
+      list.set_cursor(path, *column, true);
+      return true;
+    }
+    default:
+      return false;
   }
-  return false;
 }
 
 }  // namespace velmora

@@ -1,7 +1,7 @@
 // The "Bookmarks" window: the user's bookmarks as a list of title and address, both edited in
-// place (a click on the selected cell) or in the fields under the list, removed with the
-// Delete key or the Remove button, and opened with a double click on a row, Return or the Open
-// button. It follows the shared list as other windows change it.
+// place (F2 on a cell, Return keeps it) or in the fields under the list (Return or Change keeps
+// them), removed with the Delete key or the Remove button, and opened with a double click on a
+// row, Return or the Open button. It follows the shared list as other windows change it.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -32,7 +32,7 @@ class BookmarksWindow : public Gtk::Window {
   BookmarksWindow& operator=(const BookmarksWindow&) = delete;
 
   // The row selected (its place in the list); nothing when none is.
-  std::optional<std::size_t> Selected() const;
+  std::optional<std::size_t> Selected();
   void Select(std::size_t row);
   // What the buttons do, on the selected bookmark.
   void OpenSelected();

@@ -23,8 +23,8 @@ namespace velmora {
 namespace {
 
 using testing::Await;
-using testing::ClickAt;
 using testing::FakeBrowserControl;
+using testing::PressKey;
 using testing::Settle;
 using testing::TempFolder;
 
@@ -47,8 +47,9 @@ class BookmarksMenuTest : public ::testing::Test {
   void SetUp() override {
     bookmarks_ = std::make_unique<Bookmarks>(folder_ / "bookmarks.xbel");
     menu_ = std::make_unique<BookmarksMenu>(
-        *bookmarks_, BookmarksMenuActions{[this](const std::string& url) { opened_.push_back(url); },
-                                          [this] { ++bookmarkThisPage_; }, [this] { ++edit_; }});
+        *bookmarks_,
+        BookmarksMenuActions{[this](const std::string& url) { opened_.push_back(url); },
+                             [this] { ++bookmarkThisPage_; }, [this] { ++edit_; }});
     bar_.append(*menu_);
     window_.add(bar_);
     window_.set_default_size(400, 300);
@@ -56,12 +57,60 @@ class BookmarksMenuTest : public ::testing::Test {
     testing::Draw(window_);
   }
 
-  // Opens the menu with a click on its title in the bar, then clicks `item` in it.
-  void Choose(Gtk::MenuItem& item) {
-    ClickAt(*menu_, 5, 5);
+  // Opens the menu from the keyboard (F10), as the menu bar's first menu.
+  void Open() {
+    PressKey(window_, GDK_KEY_F10, 0);
     ASSERT_TRUE(Await([this] { return menu_->menu.get_mapped(); })) << "the menu opens";
     Settle(100);
-    ClickAt(item, 5, 5);
+  }
+
+  // Opens the menu with a click on its title in the bar, then points at `item` and clicks it.
+  void Choose(Gtk::MenuItem& item) {
+    Click(*menu_, false);
+    ASSERT_TRUE(Await([this] { return menu_->menu.get_mapped(); })) << "the menu opens";
+    // A release within half a second of the opening click is taken as that click's own.
+    Settle(700);
+    Click(item, true);
+  }
+
+  // A menu item takes the pointer in a window of its own.
+  static void Click(Gtk::MenuItem& item, bool pointAtFirst) {
+    GdkWindow* own = nullptr;
+    GList* children = gdk_window_get_children(item.get_window()->gobj());
+    for (GList* child = children; child != nullptr; child = child->next) {
+      gpointer widget = nullptr;
+      gdk_window_get_user_data(GDK_WINDOW(child->data), &widget);
+      if (widget == item.gobj()) own = GDK_WINDOW(child->data);
+    }
+    g_list_free(children);
+    ASSERT_NE(own, nullptr);
+    GdkDevice* pointer =
+        gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    // The clicks have the time of the clock, as the X server gives them.
+    const auto now = static_cast<guint32>(g_get_monotonic_time() / 1000);
+    std::vector<GdkEventType> events{GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE};
+    if (pointAtFirst) events.insert(events.begin(), {GDK_ENTER_NOTIFY, GDK_MOTION_NOTIFY});
+    for (GdkEventType type : events) {
+      GdkEvent* event = gdk_event_new(type);
+      event->any.window = GDK_WINDOW(g_object_ref(own));
+      if (type == GDK_ENTER_NOTIFY) {
+        event->crossing.x = event->crossing.y = 5;
+        event->crossing.mode = GDK_CROSSING_NORMAL;
+        event->crossing.detail = GDK_NOTIFY_ANCESTOR;
+        event->crossing.time = now;
+      } else if (type == GDK_MOTION_NOTIFY) {
+        event->motion.x = event->motion.y = 5;
+        event->motion.time = now;
+      } else {
+        event->button.x = event->button.y = 5;
+        event->button.button = GDK_BUTTON_PRIMARY;
+        event->button.time = now;
+        event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+      }
+      gdk_event_set_device(event, pointer);
+      gtk_main_do_event(event);
+      gdk_event_free(event);
+    }
     Settle(100);
   }
 
@@ -98,9 +147,8 @@ TEST_F(BookmarksMenuTest, ItemsFollowTheListAndABookmarkOpensItsAddress) {
       {"added by another process, seen as the menu opens",
        [&] {
          otherWindow.Add("https://c.example/", "Sea");
-         ClickAt(*menu_, 5, 5);
-         Await([this] { return menu_->menu.get_mapped(); });
-         menu_->menu.popdown();
+         Open();
+         PressKey(window_, GDK_KEY_Escape, 0);
          Settle(100);
        },
        {"Bookmark This Page", "Edit Bookmarks\u2026", "-", "Bee", "Sea"}},
@@ -144,7 +192,8 @@ TEST(BookmarkPage, SaysWhatWasBookmarkedInTheStatusBar) {
       {"a titled page", "https://a.example/", "Harbour pictures", true,
        "Bookmarked: Harbour pictures"},
       {"the same page, retitled", "https://a.example/", "Harbour", true, "Bookmarked: Harbour"},
-      {"an untitled page", "https://b.example/x.png", "", true, "Bookmarked: https://b.example/x.png"},
+      {"an untitled page", "https://b.example/x.png", "", true,
+       "Bookmarked: https://b.example/x.png"},
       {"no page yet", "", "", false, "There is no page to bookmark."},
   };
   for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,20 @@
 namespace velmora {
 namespace {
 
-using testing::ClickAt;
 using testing::PressKey;
 using testing::Settle;
 using testing::TempFolder;
 
 using List = std::vector<TitledPage>;
+
+}  // namespace
+
+// A bookmark as a failure message shows it.
+void PrintTo(const TitledPage& page, std::ostream* out) {
+  *out << "[" << page.url << " | " << page.title << "]";
+}
+
+namespace {
 
 class BookmarksWindowTest : public ::testing::Test {
  protected:
@@ -42,30 +51,35 @@ class BookmarksWindowTest : public ::testing::Test {
   List Rows() const {
     List rows;
     for (const auto& row : window_->rows->children()) {
-      rows.push_back({Glib::ustring(row[window_->columns.url]),
-                      Glib::ustring(row[window_->columns.title])});
+      rows.push_back(
+          {Glib::ustring(row[window_->columns.url]), Glib::ustring(row[window_->columns.title])});
     }
     return rows;
   }
 
-  // The middle of row `row`, column `column`, in the list's own window.
-  void ClickRow(int row, int column, guint clicks = 1) {
+  // Clicks the middle of row `row`, column `column` (twice: a double click), where the list
+  // draws its rows: a window of its own under the column titles.
+  void ClickRow(int row, int column, int clicks = 1) {
     Gdk::Rectangle cell;
     window_->list.get_cell_area(Gtk::TreeModel::Path(std::to_string(row)),
                                 *window_->list.get_column(column), cell);
-    for (guint i = 0; i < clicks; ++i) {
-      ClickAt(window_->list, cell.get_x() + cell.get_width() / 2.0,
-              cell.get_y() + cell.get_height() / 2.0);
+    GdkDevice* pointer =
+        gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    std::vector<GdkEventType> events;
+    for (int i = 0; i < clicks; ++i) {
+      events.insert(events.end(), {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE});
     }
-    if (clicks == 2) {
-      // A double click: GDK makes it from two presses in quick succession.
-      GdkEvent* event = gdk_event_new(GDK_2BUTTON_PRESS);
+    // GDK adds a double-click event after the second press.
+    if (clicks == 2) events.insert(events.begin() + 3, GDK_2BUTTON_PRESS);
+    for (GdkEventType type : events) {
+      GdkEvent* event = gdk_event_new(type);
       event->button.window = GDK_WINDOW(g_object_ref(window_->list.get_bin_window()->gobj()));
+      event->button.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
       event->button.x = cell.get_x() + cell.get_width() / 2.0;
       event->button.y = cell.get_y() + cell.get_height() / 2.0;
       event->button.button = GDK_BUTTON_PRIMARY;
-      gdk_event_set_device(event, gdk_seat_get_pointer(
-                                      gdk_display_get_default_seat(gdk_display_get_default())));
+      event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+      gdk_event_set_device(event, pointer);
       gtk_main_do_event(event);
       gdk_event_free(event);
     }
@@ -109,7 +123,8 @@ TEST_F(BookmarksWindowTest, ChangesInTheFieldsAndInPlaceAreKept) {
          window_->txtAddress.grab_focus();
          PressKey(*window_, GDK_KEY_Return, 0);
        },
-       {{"https://a.example/two", "Ay two"}, {"https://b.example/", "Bee"},
+       {{"https://a.example/two", "Ay two"},
+        {"https://b.example/", "Bee"},
         {"https://c.example/", ""}}},
       {"an address that is none is not taken",
        [this] {
@@ -117,17 +132,19 @@ TEST_F(BookmarksWindowTest, ChangesInTheFieldsAndInPlaceAreKept) {
          window_->txtAddress.set_text("not an address");
          window_->cmdChange.clicked();
        },
-       {{"https://a.example/two", "Ay two"}, {"https://b.example/", "Bee"},
+       {{"https://a.example/two", "Ay two"},
+        {"https://b.example/", "Bee"},
         {"https://c.example/", ""}}},
       {"a title typed in place",
        [this] {
          ClickRow(2, 0);
-         window_->list.set_cursor(Gtk::TreeModel::Path("2"), *window_->list.get_column(0), true);
+         PressKey(*window_, GDK_KEY_F2, 0);
          Settle(100);
          for (guint key : {GDK_KEY_S, GDK_KEY_e, GDK_KEY_a}) PressKey(*window_, key, 0);
          PressKey(*window_, GDK_KEY_Return, 0);
        },
-       {{"https://a.example/two", "Ay two"}, {"https://b.example/", "Bee"},
+       {{"https://a.example/two", "Ay two"},
+        {"https://b.example/", "Bee"},
         {"https://c.example/", "Sea"}}},
   };
   for (const auto& step : steps) {
