@@ -50,9 +50,9 @@ std::string CleanTitle(std::string_view title) {
 // registered as ours, so that writing the list keeps it.
 void KeepEveryBookmark(GBookmarkFile* bookmarks) {
   g_auto(GStrv) uris = g_bookmark_file_get_uris(bookmarks, nullptr);
-  for (gchar** uri = uris; *uri != nullptr; ++uri) {
+  for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
     gsize count = 0;
-    g_auto(GStrv) applications = g_bookmark_file_get_applications(bookmarks, *uri, &count, nullptr);
+    g_strfreev(g_bookmark_file_get_applications(bookmarks, *uri, &count, nullptr));
     if (count == 0) g_bookmark_file_add_application(bookmarks, *uri, kApplication, kExec);
   }
 }
