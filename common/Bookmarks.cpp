@@ -46,14 +46,39 @@ std::string CleanTitle(std::string_view title) {
   return clean;
 }
 
-// GLib writes no bookmark that names no program: one made by hand or by another program is
-// registered as ours, so that writing the list keeps it.
+// An address with spaces or control characters written as an address has them: %20, %0D.
+std::string EscapedAddress(std::string_view url) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string escaped;
+  for (const char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7f) {
+      escaped += {'%', kHex[byte >> 4], kHex[byte & 0xf]};
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// Makes every bookmark read come back the same from the file the store writes. GLib writes no
+// bookmark that names no program: one made by hand or by another program is registered as ours.
+// It writes a carriage return as it is, which comes back as a line end, and the file's reader
+// may change other control characters of an address: such titles and addresses are made as Add
+// makes them.
 void KeepEveryBookmark(GBookmarkFile* bookmarks) {
   g_auto(GStrv) uris = g_bookmark_file_get_uris(bookmarks, nullptr);
   for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
     gsize count = 0;
     g_strfreev(g_bookmark_file_get_applications(bookmarks, *uri, &count, nullptr));
     if (count == 0) g_bookmark_file_add_application(bookmarks, *uri, kApplication, kExec);
+    g_autofree gchar* title = g_bookmark_file_get_title(bookmarks, *uri, nullptr);
+    if (title != nullptr && CleanTitle(title) != title) {
+      g_bookmark_file_set_title(bookmarks, *uri, CleanTitle(title).c_str());
+    }
+    if (const std::string escaped = EscapedAddress(*uri); escaped != *uri) {
+      g_bookmark_file_move_item(bookmarks, *uri, escaped.c_str(), nullptr);
+    }
   }
 }
 
@@ -229,7 +254,7 @@ bool Bookmarks::Add(std::string_view url, std::string_view title) {
 }
 
 bool Bookmarks::Edit(std::string_view url, const TitledPage& changed) {
-  if (!IsAddress(changed.url)) return false;
+  if (changed.url != url && !IsAddress(changed.url)) return false;
   const std::string uri(url);
   return Change([&] {
     if (!g_bookmark_file_has_item(bookmarks_, uri.c_str())) return false;

@@ -267,6 +267,14 @@ TEST(Bookmarks, TheInvariantsHoldForFilesOfAnyKind) {
   }
   const std::pair<std::string, std::string> found[] = {
       {"a bookmark without an address", "<xbel version=\"1.0\"><bookmark href=\"\"/></xbel>"},
+      {"a control character in an address, read from the file",
+       "<xbel version=\"1.0\"><bookmark href=\"https://a.example\x0f/\"><title>T</title>"
+       "</bookmark></xbel>"},
+      {"a carriage return in an address",
+       "<xbel version=\"1.0\"><bookmark href=\"https://&#13;a.example/\"/></xbel>"},
+      {"a carriage return in a title",
+       "<xbel version=\"1.0\"><bookmark href=\"https://a.example/\"><title>Ay &#13; Bee</title>"
+       "</bookmark></xbel>"},
       {"the added address kept already",
        "<xbel version=\"1.0\"><bookmark href=\"https://fuzz.example/added?a=1&amp;b=&lt;2>\">"
        "<title>Old</title></bookmark></xbel>"},
