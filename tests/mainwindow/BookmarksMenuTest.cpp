@@ -42,6 +42,56 @@ std::vector<std::string> Captions(Gtk::Menu& menu) {
   return captions;
 }
 
+// A menu item takes the pointer in a window of its own.
+void Click(Gtk::MenuItem& item, bool pointAtFirst) {
+  GdkWindow* own = nullptr;
+  GList* children = gdk_window_get_children(item.get_window()->gobj());
+  for (GList* child = children; child != nullptr; child = child->next) {
+    gpointer widget = nullptr;
+    gdk_window_get_user_data(GDK_WINDOW(child->data), &widget);
+    if (widget == item.gobj()) own = GDK_WINDOW(child->data);
+  }
+  g_list_free(children);
+  ASSERT_NE(own, nullptr);
+  GdkDevice* pointer =
+      gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  // The clicks have the time of the clock, as the X server gives them.
+  const auto now = static_cast<guint32>(g_get_monotonic_time() / 1000);
+  std::vector<GdkEventType> events{GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE};
+  if (pointAtFirst) events.insert(events.begin(), {GDK_ENTER_NOTIFY, GDK_MOTION_NOTIFY});
+  for (GdkEventType type : events) {
+    GdkEvent* event = gdk_event_new(type);
+    event->any.window = GDK_WINDOW(g_object_ref(own));
+    if (type == GDK_ENTER_NOTIFY) {
+      event->crossing.x = event->crossing.y = 5;
+      event->crossing.mode = GDK_CROSSING_NORMAL;
+      event->crossing.detail = GDK_NOTIFY_ANCESTOR;
+      event->crossing.time = now;
+    } else if (type == GDK_MOTION_NOTIFY) {
+      event->motion.x = event->motion.y = 5;
+      event->motion.time = now;
+    } else {
+      event->button.x = event->button.y = 5;
+      event->button.button = GDK_BUTTON_PRIMARY;
+      event->button.time = now;
+      event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+    }
+    gdk_event_set_device(event, pointer);
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+  Settle(100);
+}
+
+// Opens `menu` with a click on its title in the bar, then points at `item` and clicks it.
+void Choose(BookmarksMenu& menu, Gtk::MenuItem& item) {
+  Click(menu, false);
+  ASSERT_TRUE(Await([&menu] { return menu.menu.get_mapped(); })) << "the menu opens";
+  // A release within half a second of the opening click is taken as that click's own.
+  Settle(700);
+  Click(item, true);
+}
+
 class BookmarksMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,55 +114,7 @@ class BookmarksMenuTest : public ::testing::Test {
     Settle(100);
   }
 
-  // Opens the menu with a click on its title in the bar, then points at `item` and clicks it.
-  void Choose(Gtk::MenuItem& item) {
-    Click(*menu_, false);
-    ASSERT_TRUE(Await([this] { return menu_->menu.get_mapped(); })) << "the menu opens";
-    // A release within half a second of the opening click is taken as that click's own.
-    Settle(700);
-    Click(item, true);
-  }
-
-  // A menu item takes the pointer in a window of its own.
-  static void Click(Gtk::MenuItem& item, bool pointAtFirst) {
-    GdkWindow* own = nullptr;
-    GList* children = gdk_window_get_children(item.get_window()->gobj());
-    for (GList* child = children; child != nullptr; child = child->next) {
-      gpointer widget = nullptr;
-      gdk_window_get_user_data(GDK_WINDOW(child->data), &widget);
-      if (widget == item.gobj()) own = GDK_WINDOW(child->data);
-    }
-    g_list_free(children);
-    ASSERT_NE(own, nullptr);
-    GdkDevice* pointer =
-        gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-    // The clicks have the time of the clock, as the X server gives them.
-    const auto now = static_cast<guint32>(g_get_monotonic_time() / 1000);
-    std::vector<GdkEventType> events{GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE};
-    if (pointAtFirst) events.insert(events.begin(), {GDK_ENTER_NOTIFY, GDK_MOTION_NOTIFY});
-    for (GdkEventType type : events) {
-      GdkEvent* event = gdk_event_new(type);
-      event->any.window = GDK_WINDOW(g_object_ref(own));
-      if (type == GDK_ENTER_NOTIFY) {
-        event->crossing.x = event->crossing.y = 5;
-        event->crossing.mode = GDK_CROSSING_NORMAL;
-        event->crossing.detail = GDK_NOTIFY_ANCESTOR;
-        event->crossing.time = now;
-      } else if (type == GDK_MOTION_NOTIFY) {
-        event->motion.x = event->motion.y = 5;
-        event->motion.time = now;
-      } else {
-        event->button.x = event->button.y = 5;
-        event->button.button = GDK_BUTTON_PRIMARY;
-        event->button.time = now;
-        event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
-      }
-      gdk_event_set_device(event, pointer);
-      gtk_main_do_event(event);
-      gdk_event_free(event);
-    }
-    Settle(100);
-  }
+  void Choose(Gtk::MenuItem& item) { velmora::Choose(*menu_, item); }
 
   TempFolder folder_;
   std::unique_ptr<Bookmarks> bookmarks_;
@@ -177,6 +179,57 @@ TEST_F(BookmarksMenuTest, BookmarkThisPageShowsItsKey) {
   label->get_accel(key, mods);
   EXPECT_EQ(key, static_cast<guint>(GDK_KEY_d));
   EXPECT_EQ(mods, Gdk::CONTROL_MASK);
+}
+
+// In a main window, as the program puts it there: after the window's own menus, a bookmark
+// chosen opens in the Browser pane, and Bookmark This Page adds the page shown.
+TEST(BookmarksMenuInMainWindow, ComesAfterTheWindowsMenusAndOpensInTheBrowserPane) {
+  LoadIdentity();
+  TempFolder folder;
+  Bookmarks bookmarks(folder / "bookmarks.xbel");
+  for (const TitledPage& page :
+       std::vector<TitledPage>{{"https://harbour.example/", "Harbour pictures"},
+                               {"https://tarnwick.example/gallery/", "Tarnwick gallery"},
+                               {"file:///home/ann/notes.html", ""}}) {
+    bookmarks.Add(page.url, page.title);
+  }
+  Form1Parts parts;
+  for (auto& pane : parts.panes) pane = std::make_unique<FakeBrowserControl>();
+  parts.workFiles = WorkFiles(folder.path());
+  auto* pane0 = static_cast<FakeBrowserControl*>(parts.panes[0].get());
+  Form1 form(std::move(parts));
+  int edits = 0;
+  BookmarksMenu menu(bookmarks, {[&form](const std::string& url) { form.wb(0).Navigate(url); },
+                                 [&] { BookmarkPage(form, bookmarks); }, [&edits] { ++edits; }});
+  form.menuBar.append(menu);
+  form.Form_Load();
+  form.show();
+  testing::Draw(form);
+
+  std::vector<std::string> titles;
+  for (Gtk::Widget* child : form.menuBar.get_children()) {
+    titles.push_back(static_cast<Gtk::MenuItem*>(child)->get_label());
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"File", "Go", "View", "Tools", "Help", "About",
+                                              "Bookmarks"}));
+
+  Click(menu, false);
+  ASSERT_TRUE(Await([&menu] { return menu.menu.get_mapped(); }));
+  Settle(300);
+  EXPECT_TRUE(testing::PhotographScreen(form, "velmora-bookmarks-menu.png"));
+  PressKey(form, GDK_KEY_Escape, 0);
+  ASSERT_TRUE(Await([&menu] { return !menu.menu.get_mapped(); })) << "the menu closes";
+
+  Choose(menu, *menu.bookmarkItems()[1]);
+  EXPECT_EQ(pane0->navigations.back(), "https://tarnwick.example/gallery/");
+  pane0->FinishLoad(
+      {"https://lighthouse.example/", "Lighthouse", "<p>light</p>", "https://lighthouse.example/"});
+  Choose(menu, menu.mnuBookmarkThisPage);
+  EXPECT_EQ(form.sb1.PanelText(1), "Bookmarked: Lighthouse");
+  ASSERT_EQ(menu.bookmarkItems().size(), 4u);
+  EXPECT_EQ(menu.bookmarkItems()[3]->get_label(), "Lighthouse");
+  Choose(menu, menu.mnuEditBookmarks);
+  EXPECT_EQ(edits, 1);
 }
 
 TEST(BookmarkPage, SaysWhatWasBookmarkedInTheStatusBar) {

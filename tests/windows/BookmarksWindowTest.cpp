@@ -101,6 +101,7 @@ TEST_F(BookmarksWindowTest, ShowsTheListAndOpensARowByDoubleClickAndReturn) {
   EXPECT_EQ(opened_, std::vector<std::string>{"https://b.example/"});
   EXPECT_EQ(window_->txtTitle.get_text(), "Bee");
   EXPECT_EQ(window_->txtAddress.get_text(), "https://b.example/");
+  EXPECT_TRUE(testing::PhotographScreen(*window_, "velmora-bookmarks-window.png"));
 
   window_->Select(2);
   window_->list.grab_focus();
