@@ -29,7 +29,14 @@ BookmarksMenu::BookmarksMenu(Bookmarks& store, BookmarksMenuActions actions)
   menu.append(mnuEditBookmarks);
   menu.append(separator);
   set_submenu(menu);
-  // Another Velmora may have changed the list since: it is read again as the menu opens.
+  // Another Velmora may have changed the list since: it is read again as the menu opens, before
+  // it is sized (the click or the key that opens it), else as it is selected.
+  signal_button_press_event().connect(
+      [this](GdkEventButton*) {
+        store_.Refresh();
+        return false;
+      },
+      false);
   signal_select().connect([this] { store_.Refresh(); });
   listening_ = store_.Listen([this] { Rebuild(); });
   Rebuild();

@@ -1,11 +1,9 @@
-// The Bookmarks menu on a menu bar, clicked as a user clicks it: its items after each change of
-// the shared list (made by this menu's store or by another window's), a bookmark opening its
-// address, and Ctrl+D in a main window bookmarking its page and saying so in the status bar.
+// The Bookmarks menu in a main window, clicked as a user clicks it: its items after each change
+// of the shared list (made by this window's store or by another process's), a bookmark opening in
+// the Browser pane, and Ctrl+D bookmarking the window's page and saying so in the status bar.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtkmm/accellabel.h>
-#include <gtkmm/menubar.h>
-#include <gtkmm/window.h>
 
 #include <filesystem>
 #include <memory>
@@ -92,107 +90,14 @@ void Choose(BookmarksMenu& menu, Gtk::MenuItem& item) {
   Click(item, true);
 }
 
-class BookmarksMenuTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    bookmarks_ = std::make_unique<Bookmarks>(folder_ / "bookmarks.xbel");
-    menu_ = std::make_unique<BookmarksMenu>(
-        *bookmarks_,
-        BookmarksMenuActions{[this](const std::string& url) { opened_.push_back(url); },
-                             [this] { ++bookmarkThisPage_; }, [this] { ++edit_; }});
-    bar_.append(*menu_);
-    window_.add(bar_);
-    window_.set_default_size(400, 300);
-    window_.show_all();
-    testing::Draw(window_);
-  }
-
-  // Opens the menu from the keyboard (F10), as the menu bar's first menu.
-  void Open() {
-    PressKey(window_, GDK_KEY_F10, 0);
-    ASSERT_TRUE(Await([this] { return menu_->menu.get_mapped(); })) << "the menu opens";
-    Settle(100);
-  }
-
-  void Choose(Gtk::MenuItem& item) { velmora::Choose(*menu_, item); }
-
-  TempFolder folder_;
-  std::unique_ptr<Bookmarks> bookmarks_;
-  std::unique_ptr<BookmarksMenu> menu_;
-  Gtk::Window window_;
-  Gtk::MenuBar bar_;
-  std::vector<std::string> opened_;
-  int bookmarkThisPage_ = 0;
-  int edit_ = 0;
-};
-
-TEST_F(BookmarksMenuTest, ItemsFollowTheListAndABookmarkOpensItsAddress) {
-  Bookmarks otherWindow(folder_ / "bookmarks.xbel");
-  const struct {
-    const char* what;
-    std::function<void()> change;
-    std::vector<std::string> captions;
-  } steps[] = {
-      {"no bookmarks", [] {}, {"Bookmark This Page", "Edit Bookmarks\u2026", "-"}},
-      {"two added",
-       [&] {
-         bookmarks_->Add("https://a.example/", "Ay");
-         bookmarks_->Add("https://b.example/_x_", "");
-       },
-       {"Bookmark This Page", "Edit Bookmarks\u2026", "-", "Ay", "https://b.example/_x_"}},
-      {"one edited, one removed",
-       [&] {
-         bookmarks_->Edit("https://b.example/_x_", {"https://b.example/", "Bee"});
-         bookmarks_->Remove("https://a.example/");
-       },
-       {"Bookmark This Page", "Edit Bookmarks\u2026", "-", "Bee"}},
-      {"added by another process, seen as the menu opens",
-       [&] {
-         otherWindow.Add("https://c.example/", "Sea");
-         Open();
-         PressKey(window_, GDK_KEY_Escape, 0);
-         Settle(100);
-       },
-       {"Bookmark This Page", "Edit Bookmarks\u2026", "-", "Bee", "Sea"}},
-  };
-  for (const auto& step : steps) {
-    step.change();
-    EXPECT_EQ(Captions(menu_->menu), step.captions) << step.what;
-  }
-  ASSERT_EQ(menu_->bookmarkItems().size(), 2u);
-  EXPECT_EQ(menu_->bookmarkItems()[1]->get_tooltip_text(), "https://c.example/");
-
-  Choose(*menu_->bookmarkItems()[1]);
-  EXPECT_EQ(opened_, std::vector<std::string>{"https://c.example/"});
-  Choose(menu_->mnuBookmarkThisPage);
-  EXPECT_EQ(bookmarkThisPage_, 1);
-  Choose(menu_->mnuEditBookmarks);
-  EXPECT_EQ(edit_, 1);
-  EXPECT_EQ(opened_.size(), 1u);
-}
-
-TEST_F(BookmarksMenuTest, BookmarkThisPageShowsItsKey) {
-  auto* label = dynamic_cast<Gtk::AccelLabel*>(menu_->mnuBookmarkThisPage.get_child());
-  ASSERT_NE(label, nullptr);
-  guint key = 0;
-  Gdk::ModifierType mods{};
-  label->get_accel(key, mods);
-  EXPECT_EQ(key, static_cast<guint>(GDK_KEY_d));
-  EXPECT_EQ(mods, Gdk::CONTROL_MASK);
-}
-
-// In a main window, as the program puts it there: after the window's own menus, a bookmark
-// chosen opens in the Browser pane, and Bookmark This Page adds the page shown.
-TEST(BookmarksMenuInMainWindow, ComesAfterTheWindowsMenusAndOpensInTheBrowserPane) {
+// In a main window, as the program puts it there: after the window's own menus, its items
+// following the list (changed by this window's store or by another process's), a bookmark chosen
+// opening in the Browser pane, and Bookmark This Page (which shows Ctrl+D) adding the page shown.
+TEST(BookmarksMenu, InAMainWindowFollowsTheListAndOpensInTheBrowserPane) {
   LoadIdentity();
   TempFolder folder;
   Bookmarks bookmarks(folder / "bookmarks.xbel");
-  for (const TitledPage& page :
-       std::vector<TitledPage>{{"https://harbour.example/", "Harbour pictures"},
-                               {"https://tarnwick.example/gallery/", "Tarnwick gallery"},
-                               {"file:///home/ann/notes.html", ""}}) {
-    bookmarks.Add(page.url, page.title);
-  }
+  Bookmarks otherProcess(folder / "bookmarks.xbel");
   Form1Parts parts;
   for (auto& pane : parts.panes) pane = std::make_unique<FakeBrowserControl>();
   parts.workFiles = WorkFiles(folder.path());
@@ -212,22 +117,69 @@ TEST(BookmarksMenuInMainWindow, ComesAfterTheWindowsMenusAndOpensInTheBrowserPan
   }
   EXPECT_EQ(titles, (std::vector<std::string>{"File", "Go", "View", "Tools", "Help", "About",
                                               "Bookmarks"}));
+  auto* key = dynamic_cast<Gtk::AccelLabel*>(menu.mnuBookmarkThisPage.get_child());
+  ASSERT_NE(key, nullptr);
+  guint keyval = 0;
+  Gdk::ModifierType mods{};
+  key->get_accel(keyval, mods);
+  g_autofree gchar* shown = gtk_accelerator_get_label(keyval, static_cast<GdkModifierType>(mods));
+  EXPECT_STREQ(shown, "Ctrl+D");
 
-  Click(menu, false);
-  ASSERT_TRUE(Await([&menu] { return menu.menu.get_mapped(); }));
-  Settle(300);
+  const auto opened = [&menu] {
+    Click(menu, false);
+    ASSERT_TRUE(Await([&menu] { return menu.menu.get_mapped(); })) << "the menu opens";
+    Settle(300);
+  };
+  const std::vector<std::string> top{"Bookmark This Page", "Edit Bookmarks\u2026", "-"};
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> bookmarks;
+  } steps[] = {
+      {"no bookmarks", [] {}, {}},
+      {"two added",
+       [&] {
+         bookmarks.Add("https://harbour.example/", "Harbour pictures");
+         bookmarks.Add("file:///home/ann/notes_1.html", "");
+       },
+       {"Harbour pictures", "file:///home/ann/notes_1.html"}},
+      {"one edited, one removed",
+       [&] {
+         bookmarks.Edit("file:///home/ann/notes_1.html", {"https://tarnwick.example/", "Tarnwick"});
+         bookmarks.Remove("https://harbour.example/");
+       },
+       {"Tarnwick"}},
+      {"added by another process, seen as the menu opens",
+       [&] {
+         otherProcess.Add("https://harbour.example/gallery/", "Harbour gallery");
+         opened();
+       },
+       {"Tarnwick", "Harbour gallery"}},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    std::vector<std::string> expected = top;
+    expected.insert(expected.end(), step.bookmarks.begin(), step.bookmarks.end());
+    EXPECT_EQ(Captions(menu.menu), expected) << step.what;
+  }
+  ASSERT_EQ(menu.bookmarkItems().size(), 2u);
+  EXPECT_EQ(menu.bookmarkItems()[1]->get_tooltip_text(), "https://harbour.example/gallery/");
+  int minimum = 0;
+  int natural = 0;
+  menu.menu.get_preferred_height(minimum, natural);
+  EXPECT_GE(menu.menu.get_toplevel()->get_allocated_height(), natural) << "every item shows";
   EXPECT_TRUE(testing::PhotographScreen(form, "velmora-bookmarks-menu.png"));
   PressKey(form, GDK_KEY_Escape, 0);
   ASSERT_TRUE(Await([&menu] { return !menu.menu.get_mapped(); })) << "the menu closes";
 
   Choose(menu, *menu.bookmarkItems()[1]);
-  EXPECT_EQ(pane0->navigations.back(), "https://tarnwick.example/gallery/");
+  EXPECT_EQ(pane0->navigations.back(), "https://harbour.example/gallery/");
   pane0->FinishLoad(
       {"https://lighthouse.example/", "Lighthouse", "<p>light</p>", "https://lighthouse.example/"});
   Choose(menu, menu.mnuBookmarkThisPage);
   EXPECT_EQ(form.sb1.PanelText(1), "Bookmarked: Lighthouse");
-  ASSERT_EQ(menu.bookmarkItems().size(), 4u);
-  EXPECT_EQ(menu.bookmarkItems()[3]->get_label(), "Lighthouse");
+  ASSERT_EQ(menu.bookmarkItems().size(), 3u);
+  EXPECT_EQ(menu.bookmarkItems()[2]->get_label(), "Lighthouse");
   Choose(menu, menu.mnuEditBookmarks);
   EXPECT_EQ(edits, 1);
 }
