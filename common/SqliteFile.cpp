@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/SetAside.h"
+
 namespace velmora {
 
 namespace {
@@ -24,12 +26,6 @@ bool MeansDamaged(int status) {
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT ||
          primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
          primary == SQLITE_AUTH;
-}
-
-std::string Stamp() {
-  g_autoptr(GDateTime) now = g_date_time_new_now_local();
-  g_autofree gchar* text = g_date_time_format(now, "%Y%m%d-%H%M%S");
-  return text != nullptr ? text : "unknown";
 }
 
 }  // namespace
@@ -169,32 +165,25 @@ void SqliteFile::Damaged() {
 }
 
 bool SqliteFile::MoveAside() {
-  const std::string base = file_.string() + ".damaged-" + Stamp();
-  for (int n = 0; n < 100; ++n) {
-    std::filesystem::path aside = n == 0 ? base : base + "-" + std::to_string(n);
-    std::error_code error;
-    if (std::filesystem::exists(aside, error)) continue;
-    if (std::rename(file_.c_str(), aside.c_str()) != 0) {
-      // Another process may have set it aside first: a new store is begun all the same.
-      if (errno == ENOENT) return true;
-      note_ = schema_.lost + ": " + file_.string() +
-              " is damaged and cannot be moved aside: " + std::strerror(errno);
-      return false;
-    }
-    // The journal of the damaged file belongs to it.
-    for (const char* suffix : {"-wal", "-journal"}) {
-      const std::filesystem::path journal = file_.string() + suffix;
-      if (std::filesystem::exists(journal, error)) {
-        std::rename(journal.c_str(), (aside.string() + suffix).c_str());
-      }
-    }
-    std::filesystem::remove(file_.string() + "-shm", error);
-    setAside_ = std::move(aside);
-    return true;
+  std::error_code error;
+  std::filesystem::path aside = velmora::MoveAside(file_, error);
+  if (error) {
+    note_ = schema_.lost + ": " + file_.string() +
+            " is damaged and cannot be moved aside: " + error.message();
+    return false;
   }
-  note_ = schema_.lost + ": " + file_.string() +
-          " is damaged and there is no free name to keep it under";
-  return false;
+  // Another process may have set it aside first: a new store is begun all the same.
+  if (aside.empty()) return true;
+  // The journal of the damaged file belongs to it.
+  for (const char* suffix : {"-wal", "-journal"}) {
+    const std::filesystem::path journal = file_.string() + suffix;
+    if (std::filesystem::exists(journal, error)) {
+      std::rename(journal.c_str(), (aside.string() + suffix).c_str());
+    }
+  }
+  std::filesystem::remove(file_.string() + "-shm", error);
+  setAside_ = std::move(aside);
+  return true;
 }
 
 SqliteFile::Opened SqliteFile::TryOpen(std::string& why) {

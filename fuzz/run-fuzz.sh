@@ -11,6 +11,7 @@
 #   fuzz_rtf             the help window's rich-text reader (seeds in fuzz/corpus-rtf/)
 #   fuzz_saved_pictures  the list of saved pictures opened from any file (fuzz/corpus-saved/)
 #   fuzz_history         the history of pages visited opened from any file (fuzz/corpus-history/)
+#   fuzz_bookmarks       the bookmarks opened from any file and changed (fuzz/corpus-bookmarks/)
 #   fuzz_page_read       the reader of the page read's answer (seeds in fuzz/corpus-page-read/)
 #   fuzz_picture_channel the reader of the frames' picture messages (seeds in
 #                        fuzz/corpus-picture-channel/)
@@ -48,6 +49,7 @@ case $name in
   fuzz_rtf) seeds=corpus-rtf dict=rtf.dict suffix=-rtf timeout=5 ;;
   fuzz_saved_pictures) seeds=corpus-saved dict=saved_pictures.dict suffix=-saved timeout=10 ;;
   fuzz_history) seeds=corpus-history dict=history.dict suffix=-history timeout=10 ;;
+  fuzz_bookmarks) seeds=corpus-bookmarks dict=bookmarks.dict suffix=-bookmarks timeout=10 ;;
   fuzz_page_read) seeds=corpus-page-read dict=messages.dict suffix=-page-read timeout=5 ;;
   fuzz_picture_channel)
     seeds=corpus-picture-channel dict=messages.dict suffix=-picture-channel timeout=5
@@ -55,7 +57,7 @@ case $name in
   *)
     echo "run-fuzz: unknown target \"$name\" (fuzz_analyze_page, fuzz_loaded_pictures," \
       "fuzz_source_views, fuzz_picture_choice, fuzz_page_walk, fuzz_rtf," \
-      "fuzz_saved_pictures, fuzz_history, fuzz_page_read or fuzz_picture_channel)" >&2
+      "fuzz_saved_pictures, fuzz_history, fuzz_bookmarks, fuzz_page_read or fuzz_picture_channel)" >&2
     exit 2
     ;;
 esac

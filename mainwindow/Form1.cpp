@@ -183,7 +183,11 @@ void Form1::ConnectEvents() {
   Command1.signal_clicked().connect(sigc::mem_fun(*this, &Form1::Command1_Click));
   cmdWebsite.signal_clicked().connect(sigc::mem_fun(*this, &Form1::cmdWebsite_Click));
   cmdGo.signal_clicked().connect(sigc::mem_fun(*this, &Form1::cmdGo_Click));
-  txtUrl.signal_activate().connect([this] { txtUrl_KeyPress(kEnterKey); });
+  txtUrl.signal_activate().connect([this] {
+    txtUrl_KeyPress(kEnterKey);
+    // The typed address is on its way: the keys go to the page, as in other browsers.
+    if (BrowserControl* pane = ActivePaneControl()) pane->Widget().grab_focus();
+  });
   TabStrip1.signal_switch_page().connect([this](Gtk::Widget*, guint page) {
     ShowActiveTab(static_cast<int>(page));
     // A pane shown while a click on a tab is handled stays blank on screen: it is shown again
@@ -239,6 +243,11 @@ void Form1::ConnectEvents() {
   // did not take), and the shortcuts act on the rest.
   signal_key_press_event().connect(
       [this](GdkEventKey* event) { return HandleShortcut(event->keyval, event->state); }, true);
+  signal_key_press_event().connect(
+      [this](GdkEventKey* event) {
+        return HandleShortcutBeforeTextBox(event->keyval, event->state);
+      },
+      false);
 
   signal_delete_event().connect(sigc::mem_fun(*this, &Form1::on_delete));
 }

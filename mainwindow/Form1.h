@@ -104,6 +104,9 @@ class Form1 : public DesignWindow {
 
   // The window's keyboard shortcuts (Shortcuts.h); true when the key was one of them.
   bool HandleShortcut(guint keyval, guint modifiers);
+  // Before a text box of the window (the address box, the find box) has the key: the shortcuts
+  // that a text box would otherwise take for an edit of its own (Ctrl+U); true when it was one.
+  bool HandleShortcutBeforeTextBox(guint keyval, guint modifiers);
 
   // Zooms the pane the user is looking at one step in (+1) or out (-1), or back to the page's
   // own size (0).

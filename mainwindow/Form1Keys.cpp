@@ -20,6 +20,16 @@ bool Form1::HandleZoomScroll(double deltaY, guint modifiers) {
   return true;
 }
 
+bool Form1::HandleShortcutBeforeTextBox(guint keyval, guint modifiers) {
+  const std::optional<Shortcut> shortcut = ShortcutFor(keyval, modifiers);
+  Gtk::Widget* focus = get_focus();
+  if (!shortcut || !TakenBeforeTextBox(*shortcut) || focus == nullptr ||
+      !GTK_IS_ENTRY(focus->gobj())) {
+    return false;
+  }
+  return HandleShortcut(keyval, modifiers);
+}
+
 bool Form1::HandleShortcut(guint keyval, guint modifiers) {
   const std::optional<Shortcut> shortcut = ShortcutFor(keyval, modifiers);
   if (!shortcut) return false;

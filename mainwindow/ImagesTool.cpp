@@ -157,11 +157,14 @@ void ImagesTool::BuildToolbar() {
   choose_.pack_start(cmdTypes, Gtk::PACK_SHRINK);
   choose_.pack_start(chkHideTracking, Gtk::PACK_SHRINK);
   choose_.pack_end(cboSort, Gtk::PACK_SHRINK);
-  act_.pack_start(lblCount, Gtk::PACK_SHRINK);
+  // The views go with the other choices of what is shown: the row below is the count's, which
+  // takes what its buttons leave, so that "1200 pictures · 1200 shown · 1200 selected" shows
+  // whole at the window's first size.
+  choose_.pack_end(views_, Gtk::PACK_SHRINK);
+  act_.pack_start(lblCount, Gtk::PACK_EXPAND_WIDGET);
   for (Gtk::Button* button : {&cmdSave, &cmdCopyAddresses, &cmdExport, &cmdOpen}) {
     act_.pack_start(*button, Gtk::PACK_SHRINK);
   }
-  act_.pack_end(views_, Gtk::PACK_SHRINK);
   toolbar.pack_start(choose_, Gtk::PACK_SHRINK);
   toolbar.pack_start(act_, Gtk::PACK_SHRINK);
   toolbar.pack_start(walkBar.row, Gtk::PACK_SHRINK);

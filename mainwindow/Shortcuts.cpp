@@ -72,6 +72,10 @@ std::optional<Shortcut> ShortcutFor(guint keyval, guint modifiers) {
   return std::nullopt;
 }
 
+bool TakenBeforeTextBox(Shortcut shortcut) {
+  return shortcut == Shortcut::kSourceServed;
+}
+
 double ZoomStep(double now, int step) {
   if (step > 0) {
     const auto next = std::find_if(kZoomLevels.begin(), kZoomLevels.end(),

@@ -37,6 +37,12 @@ enum class Shortcut {
 // Num Lock) do not count, and letters count in either case.
 std::optional<Shortcut> ShortcutFor(guint keyval, guint modifiers);
 
+// Whether the window's shortcut comes before a focused text box's own binding of the same key.
+// A one-line text box deletes back to its start with Ctrl+U; in a browser's address box (and
+// find box) Ctrl+U is the page's source, as it is everywhere else in the window. The box's
+// editing keys (Ctrl+A, C, V, X, Z, the arrows) are none of the window's shortcuts.
+bool TakenBeforeTextBox(Shortcut shortcut);
+
 // The zoom level one step in (`step` > 0) or out (< 0) from `now` among a desktop browser's
 // steps, staying at the first or last step; 1 (the page's own size) for step 0.
 double ZoomStep(double now, int step);

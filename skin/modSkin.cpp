@@ -16,6 +16,7 @@
 #include <gtkmm/notebook.h>
 #include <gtkmm/progressbar.h>
 #include <gtkmm/textview.h>
+#include <gtkmm/togglebutton.h>
 #include <gtkmm/treeview.h>
 
 #include <algorithm>
@@ -49,9 +50,12 @@ bool Is(const Gtk::Widget& widget) {
   return dynamic_cast<const T*>(&widget) != nullptr;
 }
 
-const std::array<KindName, 17> kKinds{{
+const std::array<KindName, 18> kKinds{{
     {Is<SkinLabel>, "SkinLabel"},
     {Is<Gtk::CheckButton>, "CheckBox"},
+    // A button that stays in or out is a check box drawn as a button: the pass leaves it to the
+    // skin, which shows whether it is on (a command button's colour would hide that).
+    {Is<Gtk::ToggleButton>, "CheckBox"},
     {Is<Gtk::MenuItem>, "Menu"},
     {Is<Gtk::Button>, "CommandButton"},
     {Is<Gtk::Entry>, "TextBox"},

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "common/SettingsStore.h"
+#include "common/modIdentity.h"
 #include "hosted/Thumbnail.h"
+#include "mainwindow/Form1.h"
 #include "mainwindow/ImagesTool.h"
 #include "support/FakeBrowserControl.h"
 #include "support/ImagesToolWindow.h"
@@ -424,6 +426,61 @@ TEST_F(ImagesToolTest, ShowPictureSelectsThePictureAloneEvenThroughAFilter) {
   }
   EXPECT_TRUE(tool->txtContains.get_text().empty());
   EXPECT_EQ(tool->cboSize.get_active_row_number(), 0);
+}
+
+// The count of the Images tab's toolbar in the main window at the size it opens with, its walk
+// bar's row shown too: up to thousands of pictures the whole text shows, and the toolbar's last
+// controls (Grid, Open in Browser Tab) are still inside the window.
+TEST(ImagesToolCount, NeverCutAtTheMainWindowsSize) {
+  LoadIdentity();
+  TempFolder work;
+  Form1Parts parts;
+  for (auto& pane : parts.panes) pane = std::make_unique<FakeBrowserControl>();
+  parts.workFiles = WorkFiles(work.path());
+  parts.walk = [](SharedAnalysis, WalkChoice) { return std::unique_ptr<GalleryWalker>(); };
+  Form1 form(std::move(parts));
+  form.Form_Load();
+  form.show();
+  testing::Draw(form);
+  form.SelectTab(2);
+  ImagesTool& tool = form.imagesTool();
+  ASSERT_TRUE(tool.walkBar.row.get_visible());
+  const struct {
+    std::size_t pictures, selected;
+    const char* count;
+  } cases[] = {
+      {6, 0, "6 pictures \u00b7 6 shown \u00b7 0 selected"},
+      {41, 1, "41 pictures \u00b7 41 shown \u00b7 1 selected"},
+      {140, 140, "140 pictures \u00b7 140 shown \u00b7 140 selected"},
+      {1200, 1200, "1200 pictures \u00b7 1200 shown \u00b7 1200 selected"},
+  };
+  for (const auto& c : cases) {
+    std::vector<CensusImage> census;
+    for (std::size_t i = 0; i < c.pictures; ++i) {
+      census.push_back(Picture("p" + std::to_string(i) + ".png", 64, 64, "image/png", 100));
+    }
+    auto analysed = std::make_shared<AnalysedPage>();
+    analysed->snapshot =
+        std::make_shared<const PageSnapshot>(PageSnapshot{"", "https://pics.example/", ""});
+    analysed->census = census;
+    analysed->entries = OnePerPicture(census);
+    tool.ShowPage(std::move(analysed));
+    if (c.selected > 0) tool.grid.SelectRange(0, c.selected - 1);
+    Settle(100);
+    ASSERT_EQ(tool.lblCount.get_text(), c.count);
+    int textWidth = 0;
+    int textHeight = 0;
+    tool.lblCount.get_layout()->get_pixel_size(textWidth, textHeight);
+    GdkRectangle area{};
+    gtk_entry_get_text_area(tool.lblCount.gobj(), &area);
+    EXPECT_LE(textWidth, area.width) << c.count;
+    for (Gtk::Widget* last : std::initializer_list<Gtk::Widget*>{&tool.optGrid, &tool.cmdOpen}) {
+      int left = 0;
+      int top = 0;
+      last->translate_coordinates(form, 0, 0, left, top);
+      EXPECT_LE(left + last->get_allocated_width(), form.get_width()) << c.count;
+    }
+  }
 }
 
 }  // namespace

@@ -139,6 +139,41 @@ TEST_F(SourceToolEndToEnd, AsShownAndAsServedShowTheirOwnTextsFromOneRequest) {
   EXPECT_FALSE(form_->sourceTool.get_visible());
 }
 
+// The user types an address and Return, then Ctrl+2 and Ctrl+U at once: the keys after Return
+// go to the page, and Ctrl+U shows the page as served instead of editing the address box. Also
+// with the address box still being edited (Ctrl+L, then the keys): Ctrl+U is the window's there
+// too, as in other browsers, and the typed text stays.
+TEST_F(SourceToolEndToEnd, CtrlTwoThenCtrlURightAfterTypingAnAddressShowsThePageAsServed) {
+  const struct {
+    const char* what;
+    bool pressReturn;
+  } cases[] = {{"after Return", true}, {"in the address box being edited", false}};
+  for (const auto& c : cases) {
+    form_->sourceTool.SetChoices({});
+    form_->SelectTab(0);
+    const std::string address = server_.Url("/scripted.html");
+    PressKey(*form_, GDK_KEY_l, GDK_CONTROL_MASK);
+    for (const char ch : address) PressKey(*form_, gdk_unicode_to_keyval(ch), 0);
+    ASSERT_EQ(form_->txtUrl.get_text(), address) << c.what;
+    if (c.pressReturn) {
+      const int pages = finished_[0];
+      PressKey(*form_, GDK_KEY_Return, 0);
+      EXPECT_FALSE(form_->txtUrl.has_focus()) << c.what << ": the page has the keys";
+      ASSERT_TRUE(RunUntil([&] { return finished_[0] > pages; }, "the typed page")) << c.what;
+    }
+    // The page has each key first and hands back what it does not take, a moment later.
+    PressKey(*form_, GDK_KEY_2, GDK_CONTROL_MASK);
+    EXPECT_TRUE(RunUntil([&] { return form_->TabStrip1.get_current_page() == 1; }, "Ctrl+2"))
+        << c.what;
+    const int before = finished_[1];
+    PressKey(*form_, GDK_KEY_u, GDK_CONTROL_MASK);
+    EXPECT_TRUE(RunUntil([&] { return form_->sourceTool.Choices().served; }, "Ctrl+U")) << c.what;
+    EXPECT_EQ(form_->txtUrl.get_text(), address) << c.what << ": the address box is as typed";
+    ASSERT_TRUE(WaitForSourcePane(Work("served.htm"), before)) << c.what;
+    EXPECT_NE(testing::ShownBody(*panes_[1]).find("createElement"), std::string::npos) << c.what;
+  }
+}
+
 // A line of 60,000 characters.
 std::string LongLine() {
   std::string line;

@@ -14,7 +14,9 @@
 #include <gtkmm/layout.h>
 #include <gtkmm/listbox.h>
 #include <gtkmm/notebook.h>
+#include <gtkmm/radiobutton.h>
 #include <gtkmm/textview.h>
+#include <gtkmm/togglebutton.h>
 #include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
 
@@ -153,6 +155,7 @@ TEST(ColorControls, EveryKindOfControlGetsItsColours) {
   Gtk::Label label("plain");
   Gtk::Frame frame("frame");
   Gtk::CheckButton check("check");
+  Gtk::ToggleButton toggle("stays in");
   Gtk::Notebook notebook;
   StatusBar status(20);
   struct Expected {
@@ -167,8 +170,8 @@ TEST(ColorControls, EveryKindOfControlGetsItsColours) {
       {&list, "ListBox", true, true},          {&textView, "RichTextBox", false, false},
       {&image, "PictureBox", true, false},     {&drawing, "PictureBox", true, false},
       {&label, "Label", false, false},         {&frame, "Frame", false, false},
-      {&check, "CheckBox", false, false},      {&notebook, "TabStrip", false, false},
-      {&status, "StatusBar", false, false},
+      {&check, "CheckBox", false, false},      {&toggle, "CheckBox", false, false},
+      {&notebook, "TabStrip", false, false},   {&status, "StatusBar", false, false},
   };
   for (const Expected& c : controls) box.pack_start(*c.widget);
   window.add(box);
@@ -266,6 +269,50 @@ TEST(ApplySkin, ASkinnedWindowShowsTheSkinsBackColour) {
       shot->get_pixels() + 100 * shot->get_rowstride() + 100 * shot->get_n_channels();
   EXPECT_EQ(CssColor(static_cast<std::uint32_t>(pixel[0]) | pixel[1] << 8 | pixel[2] << 16),
             CssColor(skin.BackColor()));
+}
+
+// The choices of the tools' bars (the Source Code tab's As shown, Wrap, ...; the Images tab's
+// List and Grid) are buttons that stay in: on the screen, one that is on is drawn in the skin's
+// highlight and one that is off is not, after the colour pass as before it.
+TEST(ApplySkin, AChoiceThatIsOnIsToldFromOneThatIsOff) {
+  SkinControl skin(SkinSheet());
+  Gtk::Window window;
+  Gtk::Box box(Gtk::ORIENTATION_HORIZONTAL, 8);
+  Gtk::ToggleButton toggleOn("Wrap"), toggleOff("Colours");
+  Gtk::RadioButton optionOn("List"), optionOff("Grid");
+  optionOff.join_group(optionOn);
+  for (Gtk::RadioButton* option : {&optionOn, &optionOff}) option->set_mode(false);
+  const struct {
+    Gtk::ToggleButton* button;
+    bool on;
+  } choices[] = {{&toggleOn, true}, {&toggleOff, false}, {&optionOn, true}, {&optionOff, false}};
+  for (const auto& c : choices) {
+    box.pack_start(*c.button, Gtk::PACK_SHRINK);
+    c.button->set_can_focus(false);
+  }
+  window.add(box);
+  for (const auto& c : choices) c.button->set_active(c.on);
+  ColorControls(window, skin.BackColor(), skin.ForeColor(), skin.PanelColor(), kPanelText);
+  ApplySkin(window, skin);
+  window.show_all();
+  testing::Draw(window);
+  auto shot =
+      Gdk::Pixbuf::create(window.get_window(), 0, 0, window.get_width(), window.get_height());
+  ASSERT_TRUE(shot);
+  for (const auto& c : choices) {
+    // Inside the button's frame, left of its caption.
+    const auto place = c.button->get_allocation();
+    const guint8* pixel = shot->get_pixels() +
+                          (place.get_y() + place.get_height() / 2) * shot->get_rowstride() +
+                          (place.get_x() + 5) * shot->get_n_channels();
+    const std::string drawn =
+        CssColor(static_cast<std::uint32_t>(pixel[0]) | pixel[1] << 8 | pixel[2] << 16);
+    if (c.on) {
+      EXPECT_EQ(drawn, CssColor(skin.ForeColor())) << c.button->get_label() << " is on";
+    } else {
+      EXPECT_NE(drawn, CssColor(skin.ForeColor())) << c.button->get_label() << " is off";
+    }
+  }
 }
 
 TEST(SkinCompanion, WindowsOpenedLaterWearTheSkinUntilItEnds) {

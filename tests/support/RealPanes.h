@@ -78,17 +78,8 @@ inline Glib::RefPtr<Gdk::Pixbuf> Photograph(Gtk::Window& window, const std::stri
   gdk_device_warp(gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())),
                   gdk_screen_get_default(), 0, 0);
   Settle(700);
-  // From the screen, as it shows the window and every window inside it.
-  int x = 0;
-  int y = 0;
-  window.get_window()->get_origin(x, y);
-  const auto pixbuf = Gdk::Pixbuf::create(Gdk::Window::get_default_root_window(), x, y,
-                                          window.get_width(), window.get_height());
+  const auto pixbuf = PhotographScreen(window, name);
   EXPECT_TRUE(pixbuf);
-  if (!pixbuf) return pixbuf;
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / name;
-  pixbuf->save(file.string(), "png");
-  std::cout << "screenshot: " << file.string() << "\n";
   return pixbuf;
 }
 

@@ -3,13 +3,17 @@
 // while, and look whether a window wears the skin. Without GoogleTest, so benchmarks use it too.
 #pragma once
 
+#include <gdkmm/pixbuf.h>
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <iostream>
+#include <string>
 
 #include "hosted/SkinControl.h"
 #include "tests/support/Pictures.h"
@@ -136,6 +140,21 @@ inline void Settle(unsigned milliseconds = 300) {
 inline void Draw(Gtk::Window& window) {
   Await([&window] { return window.get_mapped(); });
   Settle(200);
+}
+
+// Saves what the screen shows of the window (an open menu or a window over it included) as a
+// PNG in the temporary folder and names it on the output; null when nothing could be taken.
+inline Glib::RefPtr<Gdk::Pixbuf> PhotographScreen(Gtk::Window& window, const std::string& name) {
+  int x = 0;
+  int y = 0;
+  window.get_window()->get_origin(x, y);
+  const auto pixbuf = Gdk::Pixbuf::create(Gdk::Window::get_default_root_window(), x, y,
+                                          window.get_width(), window.get_height());
+  if (!pixbuf) return pixbuf;
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / name;
+  pixbuf->save(file.string(), "png");
+  std::cout << "screenshot: " << file.string() << "\n";
+  return pixbuf;
 }
 
 // Whether the window wears a skin.
