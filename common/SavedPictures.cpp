@@ -3,12 +3,9 @@
 #include <glib.h>
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <utility>
 
+#include "common/SetAside.h"
 #include "common/XdgFolders.h"
 
 namespace velmora {
@@ -128,12 +125,6 @@ bool FileIsThere(const std::filesystem::path& file) {
   return !file.empty() && std::filesystem::is_regular_file(file, error);
 }
 
-std::string Stamp() {
-  g_autoptr(GDateTime) now = g_date_time_new_now_local();
-  g_autofree gchar* text = g_date_time_format(now, "%Y%m%d-%H%M%S");
-  return text != nullptr ? text : "unknown";
-}
-
 }  // namespace
 
 std::filesystem::path SavedPictures::UserFile() {
@@ -220,32 +211,27 @@ void SavedPictures::Damaged() {
 }
 
 bool SavedPictures::MoveAside() {
-  const std::string base = file_.string() + ".damaged-" + Stamp();
-  for (int n = 0; n < 100; ++n) {
-    std::filesystem::path aside = n == 0 ? base : base + "-" + std::to_string(n);
-    std::error_code error;
-    if (std::filesystem::exists(aside, error)) continue;
-    if (std::rename(file_.c_str(), aside.c_str()) != 0) {
-      // Another process may have set it aside first: a new store is begun all the same.
-      if (errno == ENOENT) return true;
+  // The journal of the damaged file belongs to it.
+  SetAsideResult result = SetFileAside(file_, {"-wal", "-journal"});
+  switch (result.outcome) {
+    case SetAsideResult::Outcome::kMoved:
+      break;
+    case SetAsideResult::Outcome::kGone:
+      // Another process set it aside first: a new store is begun all the same.
+      return true;
+    case SetAsideResult::Outcome::kFailed:
       note_ = "Saved pictures are not remembered: the list " + file_.string() +
-              " is damaged and cannot be moved aside: " + std::strerror(errno);
+              " is damaged and cannot be moved aside: " + result.error;
       return false;
-    }
-    // The journal of the damaged file belongs to it.
-    for (const char* suffix : {"-wal", "-journal"}) {
-      const std::filesystem::path journal = file_.string() + suffix;
-      if (std::filesystem::exists(journal, error)) {
-        std::rename(journal.c_str(), (aside.string() + suffix).c_str());
-      }
-    }
-    std::filesystem::remove(file_.string() + "-shm", error);
-    setAside_ = std::move(aside);
-    return true;
+    case SetAsideResult::Outcome::kNoFreeName:
+      note_ = "Saved pictures are not remembered: the list " + file_.string() +
+              " is damaged and there is no free name to keep it under";
+      return false;
   }
-  note_ = "Saved pictures are not remembered: the list " + file_.string() +
-          " is damaged and there is no free name to keep it under";
-  return false;
+  std::error_code error;
+  std::filesystem::remove(file_.string() + "-shm", error);
+  setAside_ = std::move(result.aside);
+  return true;
 }
 
 SavedPictures::Opened SavedPictures::TryOpen(std::string& why) {

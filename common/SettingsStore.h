@@ -31,6 +31,10 @@ inline constexpr std::string_view kImagesSaveFolder = "imagesSaveFolder";
 inline constexpr std::string_view kImagesFolderPerPage = "imagesFolderPerPage";
 inline constexpr std::string_view kImagesNamePattern = "imagesNamePattern";
 inline constexpr std::string_view kImagesSaveAgain = "imagesSaveAgain";
+// "1": the program starts with the windows and pages of last time after a normal exit too (after
+// a crash it always does); "0": with the home page.
+inline constexpr std::string_view kStartWithLastPages = "startWithLastPages";
+inline constexpr std::string_view kStartWithLastPagesDefault = "0";
 }  // namespace setting_keys
 
 class SettingsStore {

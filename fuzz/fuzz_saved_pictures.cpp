@@ -6,8 +6,6 @@
 //  - a store that opens remembers a record, finds it by address and by bytes, and the next open
 //    finds it again without a word.
 // A broken invariant aborts, so the fuzzer keeps the input as a crash.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include <string>
 
 #include "common/SavedPictures.h"
+#include "fuzz/WorkerFolder.h"
 
 namespace {
 
@@ -30,24 +29,11 @@ std::string Read(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// One folder for the process, emptied before each input: fuzz-saved-<pid>, in memory where there
-// is a memory file system (SQLite syncs each commit to the disk). libFuzzer ends its workers
-// without running exit handlers, so a new one removes the folders of workers that are gone.
+// One folder for the process (WorkerFolder), emptied before each input.
 const std::filesystem::path& Folder() {
   static const std::filesystem::path folder = [] {
+    const std::filesystem::path own = velmora::WorkerFolder("fuzz-saved-");
     std::error_code error;
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
-                                           ? std::filesystem::path("/dev/shm")
-                                           : std::filesystem::temp_directory_path();
-    for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
-      const std::string name = entry.path().filename().string();
-      if (!name.starts_with("fuzz-saved-")) continue;
-      const std::string pid = name.substr(std::string_view("fuzz-saved-").size());
-      if (!std::filesystem::exists("/proc/" + pid, error)) {
-        std::filesystem::remove_all(entry.path(), error);
-      }
-    }
-    const std::filesystem::path own = base / ("fuzz-saved-" + std::to_string(::getpid()));
     std::filesystem::create_directories(own, error);
     if (error) Broken("no temporary folder");
     return own;
