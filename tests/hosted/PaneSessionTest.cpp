@@ -72,7 +72,8 @@ TEST_F(PaneSessionTest, ANewPaneTakesTheListBackAndGoesBackInIt) {
   ASSERT_TRUE(second.Load([&] { EXPECT_TRUE(second.control.RestoreSessionState(state)); },
                           "the restored page"));
   EXPECT_EQ(second.control.LocationURL(), server_.Url("/two.html"));
-  EXPECT_EQ(second.control.LocationName(), "Page two");
+  // The title may come after the load has finished.
+  EXPECT_TRUE(RunUntil([&] { return second.control.LocationName() == "Page two"; }, "the title"));
   EXPECT_EQ(second.control.Page()->bodyHtml, "<body><p>two</p></body>");
   EXPECT_EQ(server_.RequestCount("/two.html"), requests + 1);
 
