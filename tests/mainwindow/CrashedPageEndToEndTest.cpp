@@ -79,7 +79,8 @@ TEST_F(CrashedPageEndToEnd, RefreshByButtonMenuOrF5BringsThePageBack) {
         "the page again"));
     EXPECT_EQ(server_.RequestCount("/harbour.html"), requests + 1);
     EXPECT_EQ(form_->txtUrl.get_text(), Address());
-    EXPECT_EQ(panes_[0]->LocationName(), "Harbour");
+    // The title may come after the load has finished.
+    EXPECT_TRUE(RunUntil([&] { return panes_[0]->LocationName() == "Harbour"; }, "the title"));
   }
 }
 
