@@ -15,6 +15,7 @@
 #   fuzz_page_read       the reader of the page read's answer (seeds in fuzz/corpus-page-read/)
 #   fuzz_picture_channel the reader of the frames' picture messages (seeds in
 #                        fuzz/corpus-picture-channel/)
+#   fuzz_session_file    the session file read from any file (seeds in fuzz/corpus-session/)
 # VELMORA_FUZZ_BUILD names another build folder than build-fuzz/.
 # The fuzzer keeps going after a crash or a broken invariant (one worker process, restarted after
 # each), so one bug does not hide the others. Each failing input is saved as
@@ -54,10 +55,12 @@ case $name in
   fuzz_picture_channel)
     seeds=corpus-picture-channel dict=messages.dict suffix=-picture-channel timeout=5
     ;;
+  fuzz_session_file) seeds=corpus-session dict=session.dict suffix=-session timeout=5 ;;
   *)
     echo "run-fuzz: unknown target \"$name\" (fuzz_analyze_page, fuzz_loaded_pictures," \
       "fuzz_source_views, fuzz_picture_choice, fuzz_page_walk, fuzz_rtf," \
-      "fuzz_saved_pictures, fuzz_history, fuzz_bookmarks, fuzz_page_read or fuzz_picture_channel)" >&2
+      "fuzz_saved_pictures, fuzz_history, fuzz_bookmarks, fuzz_session_file, fuzz_page_read or" \
+      "fuzz_picture_channel)" >&2
     exit 2
     ;;
 esac

@@ -100,6 +100,13 @@ class BrowserControl {
   };
   virtual void GetServedPage(std::function<void(const ServedPage&)> done) = 0;
 
+  // The pane's back/forward list, as bytes that RestoreSessionState takes back (in another run
+  // too); "" for a control that keeps none.
+  virtual std::string SessionState() const { return {}; }
+  // Puts back a back/forward list of SessionState() and loads its current page; false, with
+  // nothing changed, when the bytes are not such a list.
+  virtual bool RestoreSessionState(const std::string& /*state*/) { return false; }
+
   // The page's zoom: 1 is its own size.
   virtual double ZoomLevel() const = 0;
   virtual void SetZoomLevel(double level) = 0;

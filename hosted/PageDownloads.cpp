@@ -89,7 +89,12 @@ void PageDownloads::Adopt(WebKitDownload* download) {
       webkit_download_get_web_view(download) != view_) {
     return;
   }
-  FollowWithStatus(WEBKIT_DOWNLOAD(g_object_ref(download)), std::nullopt);
+  // A page the engine cannot show came from the page still shown, whose link led to it.
+  WebKitBackForwardListItem* shown =
+      webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view_));
+  const Origin origin{Text(webkit_uri_request_get_uri(webkit_download_get_request(download))),
+                      shown ? Text(webkit_back_forward_list_item_get_uri(shown)) : "", false};
+  FollowWithStatus(WEBKIT_DOWNLOAD(g_object_ref(download)), origin, false);
 }
 
 void PageDownloads::OfferSaveItems(WebKitContextMenu* menu, WebKitHitTestResult* hit) {
@@ -120,7 +125,7 @@ void PageDownloads::SaveAs(const std::string& uri) {
   if (held) {
     SaveHeldPictureAs(origin);
   } else {
-    FollowWithStatus(StartDownload(uri), origin);
+    FollowWithStatus(StartDownload(uri), origin, true);
   }
 }
 
@@ -148,18 +153,18 @@ void PageDownloads::Ask(const std::filesystem::path& proposed, const SaveFileAns
   ask_(proposed, answer);
 }
 
-void PageDownloads::FollowWithStatus(WebKitDownload* download, std::optional<Origin> asked) {
+void PageDownloads::FollowWithStatus(WebKitDownload* download, const Origin& origin, bool ask) {
   const std::weak_ptr<PageDownloads*> owner = self_;
   DownloadPlan plan;
   plan.folder = engine_.DownloadFolder();
-  if (asked) {
+  if (ask) {
     plan.ask = [owner](const std::filesystem::path& proposed, const SaveFileAnswer& answer) {
       if (const auto self = owner.lock()) (*self)->Ask(proposed, answer);
     };
   }
-  FollowDownload(download, std::move(plan), [owner, asked](const DownloadReport& report) {
+  FollowDownload(download, std::move(plan), [owner, origin](const DownloadReport& report) {
     std::string note;
-    if (asked && report.finished && !report.saved.empty()) note = Keep(*asked, report.saved, "");
+    if (report.finished && !report.saved.empty()) note = Keep(origin, report.saved, "");
     const auto self = owner.lock();
     if (!self) return;
     (*self)->status_(note.empty() ? DownloadStatusText(report)

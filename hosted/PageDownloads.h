@@ -2,8 +2,8 @@
 // cannot show, an attachment, the context menu's "Save ... As" items), with their progress and
 // outcome as status text, and single pictures for SaveImage, from the engine's own bytes when the
 // record of pictures holds them. It shows no dialog: "Save ... As" asks its owner for the file.
-// What "Save ... As" writes is marked with its address and page (common/FileOrigin.h), and a
-// picture is remembered as saved (common/SavedPictures.h).
+// Every file saved is marked with its address and the page it came from (common/FileOrigin.h),
+// and a picture the user saved is remembered as saved (common/SavedPictures.h).
 #pragma once
 
 #include <filesystem>
@@ -62,9 +62,9 @@ class PageDownloads {
     std::string page;
     bool picture = false;
   };
-  // Follows a download whose progress and outcome are the status text; one the user asked for
-  // has an origin to mark the file with.
-  void FollowWithStatus(WebKitDownload* download, std::optional<Origin> asked);
+  // Follows a download whose progress and outcome are the status text; the file it leaves is
+  // marked with `origin`. With `ask`, the user is asked where it goes.
+  void FollowWithStatus(WebKitDownload* download, const Origin& origin, bool ask);
   void SaveHeldPictureAs(const Origin& origin);
   // Marks `file` with where it came from and remembers a picture; what there is to say of the
   // list of saved pictures ("" when nothing).

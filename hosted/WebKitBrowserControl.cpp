@@ -36,18 +36,6 @@ constexpr auto& Text = Glib::convert_const_gchar_ptr_to_stdstring;
 // A text of the engine's that is ours to free, "" for none.
 constexpr auto& TakeString = Glib::convert_return_gchar_ptr_to_stdstring;
 
-std::string TerminationText(WebKitWebProcessTerminationReason reason) {
-  switch (reason) {
-    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
-      return "The page used too much memory and was stopped. Press Refresh to reload it.";
-    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
-      return "The page was stopped. Press Refresh to reload it.";
-    case WEBKIT_WEB_PROCESS_CRASHED:
-    default:
-      return "The page stopped working (its web process ended). Press Refresh to reload it.";
-  }
-}
-
 }  // namespace
 
 // One read of a finished page, as handed to WebKit's callback: it may answer after the control
@@ -77,6 +65,7 @@ struct WebKitBrowserControl::Handlers {
         self.downloadedInstead_ = false;
         self.CancelPageRead();
         self.loadWatch_.Stop();
+        self.crashed_.LoadStarted(Text(webkit_web_view_get_uri(view)));
         self.StatusTextChange.emit("Opening " + Text(webkit_web_view_get_uri(view)) + "\u2026");
         self.DownloadBegin.emit();
         break;
@@ -170,16 +159,17 @@ struct WebKitBrowserControl::Handlers {
   }
 
   // The page's web process ended (a crash, too much memory, or on request). No FINISHED will
-  // come for what was loading: drop any read in progress and tell the user how to get the page
-  // back. The view stays usable; Refresh starts a new web process.
-  static void on_view_web_process_terminated(WebKitWebView*,
+  // come for what was loading: drop any read in progress, show the page that says so under the
+  // lost page's address, and tell the user how to get it back: Refresh loads it again in a new
+  // web process.
+  static void on_view_web_process_terminated(WebKitWebView* view,
                                              WebKitWebProcessTerminationReason reason,
                                              gpointer data) {
     WebKitBrowserControl& self = Self(data);
     ++self.loadGeneration_;
     self.errorPageComing_ = false;
     self.CancelPageRead();
-    self.StatusTextChange.emit(TerminationText(reason));
+    self.StatusTextChange.emit(self.crashed_.Show(view, reason));
   }
 
   // A link that asks for a new window (target="_blank") the user clicked goes where links
@@ -431,6 +421,8 @@ void WebKitBrowserControl::Stop() {
 }
 
 void WebKitBrowserControl::Refresh() {
+  // In the place of a page whose web process ended: that page again.
+  if (!crashed_.Address().empty()) return LoadUri(std::string(crashed_.Address()));
   webkit_web_view_reload(view_);
 }
 

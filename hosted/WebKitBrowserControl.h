@@ -6,7 +6,9 @@
 // keeps the engine's record of the page's pictures (LoadedPictures(), PictureRecord), and reads a
 // page that is still loading after a few seconds anyway. A response the engine cannot show, and the
 // context menu's "Save ... As" items, are saved by PageDownloads, with their progress and outcome
-// as the status text; find in page is PageFind's.
+// as the status text; find in page is PageFind's. A page whose web process ends is replaced by
+// the program's own page that says so (CrashedPage), under its address, until Refresh loads it
+// again.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +19,11 @@
 
 #include "hosted/BrowserControl.h"
 #include "hosted/BrowserEngine.h"
+#include "hosted/CrashedPage.h"
 #include "hosted/PageDownloads.h"
 #include "hosted/PageFind.h"
 #include "hosted/PageRead.h"
+#include "hosted/PaneSession.h"
 #include "hosted/PictureChannel.h"
 #include "hosted/PictureRecord.h"
 #include "hosted/StillLoadingWatch.h"
@@ -78,6 +82,12 @@ class WebKitBrowserControl : public BrowserControl {
   // without a receiver), then writes the bytes the record holds for the picture at `uri`, or
   // downloads it there.
   void SaveAs(const std::string& uri);
+
+  // The view's back/forward list (hosted/PaneSession.h).
+  std::string SessionState() const override { return PaneSessionState(view_); }
+  bool RestoreSessionState(const std::string& state) override {
+    return RestorePaneSession(view_, state);
+  }
 
   double ZoomLevel() const override;
   void SetZoomLevel(double level) override;
@@ -154,6 +164,8 @@ class WebKitBrowserControl : public BrowserControl {
   // The page StartFirstLoad began; cleared by the first load asked for after it.
   std::string adoptedUri_;
   std::unique_ptr<PageDownloads> downloads_;
+  // The page shown in the place of one whose web process ended.
+  CrashedPage crashed_;
   PageFind find_{nullptr, kMaxCountedMatches};
 };
 

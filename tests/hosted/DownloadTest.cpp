@@ -146,6 +146,28 @@ TEST_F(DownloadTest, AFileTheEngineCannotShowLandsCompleteUnderAFreeSafeName) {
             (std::vector<std::string>{"notes.txt", "report (1).zip", "report.zip"}));
 }
 
+// A link followed on a page to a file the engine cannot show: the file says where it came from
+// and from which page (getfattr -d shows both), as a file saved with "Save ... As" does.
+TEST_F(DownloadTest, ADownloadFromAPageSaysWhereItCameFromAndFromWhichPage) {
+  server_.Serve("/files/report.zip", "application/zip", Payload(2000));
+  server_.Serve("/page.html", "text/html", "<a href=files/report.zip>report</a>");
+  bool loaded = false;
+  control_->DownloadComplete.connect([&](const SharedSnapshot&) { loaded = true; });
+  control_->Navigate(server_.Url("/page.html"));
+  ASSERT_TRUE(RunUntil([&] { return loaded; }, "the page"));
+
+  outcome_.clear();
+  testing::EvaluateInPage(control_->View(), "document.querySelector('a').click(), 1");
+  ASSERT_TRUE(RunUntil([&] { return !outcome_.empty(); }, "the download"));
+  EXPECT_EQ(outcome_, "Saved report.zip in Downloads");
+  const std::filesystem::path file = downloads_ / "report.zip";
+  EXPECT_EQ(testing::ExtendedAttribute(file, "user.xdg.origin.url"),
+            server_.Url("/files/report.zip"));
+  EXPECT_EQ(testing::ExtendedAttribute(file, "user.xdg.referrer.url"), server_.Url("/page.html"));
+  // The page shown stays.
+  EXPECT_EQ(control_->LocationURL(), server_.Url("/page.html"));
+}
+
 TEST_F(DownloadTest, ATransferTheServerCutsOffLeavesNothing) {
   CutOffServer cut;
   const std::string outcome = DownloadAndWait(cut.Url("/big.zip"));

@@ -496,47 +496,63 @@ TEST_F(BrowserControlTest, AReadCutShortByALostWebProcessIsDropped) {
                        }),
                        &hook);
   control.Navigate(server.Url("/read-me.html"));
-  ASSERT_TRUE(RunUntil(
-      [&] {
-        return !events.statusTexts.empty() &&
-               events.statusTexts.back().find("Refresh") != std::string::npos;
-      },
-      "the lost web process to be reported"));
+  // The read is dropped; the page that says what happened is read instead.
+  ASSERT_TRUE(RunUntil([&] { return events.completes() == 1; }, "the page of the lost process"));
   g_signal_handler_disconnect(control.View(), id);
+  EXPECT_NE(events.log.back().find("ended unexpectedly"), std::string::npos) << events.log.back();
+  events.log.back() = "complete:(lost process)";
   events.log.push_back("refresh");
   ASSERT_TRUE(LoadAndWait(
       events, [&] { control.Refresh(); }, "the page after Refresh"));
 
-  EXPECT_EQ(events.log,
-            (std::vector<std::string>{"begin", "refresh", "begin", "complete:" + body}));
+  EXPECT_EQ(events.log, (std::vector<std::string>{"begin", "begin", "complete:(lost process)",
+                                                  "refresh", "begin", "complete:" + body}));
   EXPECT_EQ(control.Page()->bodyHtml, body);
 }
 
 TEST_F(BrowserControlTest, RefreshBringsThePageBackAfterItsWebProcessEnded) {
   LoopbackServer server;
   const std::string body = "<body><p>survivor</p></body>";
+  const std::string address = server.Url("/survivor.html?a=1&b=2");
   server.Serve("/survivor.html", kHtml, Page("<title>Survivor</title>", body));
   WebKitBrowserControl control(SharedEngine());
   Place(control, 0);
   Events events(control);
   ASSERT_TRUE(LoadAndWait(
-      events, [&] { control.Navigate(server.Url("/survivor.html")); }, "the page"));
+      events, [&] { control.Navigate(address); }, "the page"));
   const int requests = server.RequestCount("/survivor.html");
 
-  const std::size_t statusBefore = events.statusTexts.size();
-  webkit_web_view_terminate_web_process(control.View());
-  ASSERT_TRUE(RunUntil(
-      [&] {
-        return events.statusTexts.size() > statusBefore &&
-               events.statusTexts.back().find("Refresh") != std::string::npos;
-      },
-      "the lost web process to be reported"));
+  // Twice: each time the page says what happened, and Refresh brings the page back.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const std::size_t statusBefore = events.statusTexts.size();
+    ASSERT_TRUE(LoadAndWait(
+        events, [&] { webkit_web_view_terminate_web_process(control.View()); },
+        "the page of the lost process"));
+    EXPECT_EQ(events.statusTexts.at(statusBefore),
+              "The page's process ended unexpectedly (it was stopped). Press Refresh to load it "
+              "again.");
+    // The page says so, under the lost page's address, which it names.
+    EXPECT_EQ(control.LocationURL(), address);
+    EXPECT_TRUE(RunUntil([&] { return control.LocationName() == "This page's process ended"; },
+                         "the page's title"));
+    const std::string said = EvaluateInPage(control.View(), "document.body.innerText");
+    EXPECT_NE(said.find("The page's process ended unexpectedly (it was stopped). Press Refresh to "
+                        "load " +
+                        address + " again."),
+              std::string::npos)
+        << said;
 
+    ASSERT_TRUE(LoadAndWait(
+        events, [&] { control.Refresh(); }, "the page after Refresh"));
+    EXPECT_EQ(control.Page()->bodyHtml, body);
+    EXPECT_EQ(control.LocationURL(), address);
+    EXPECT_EQ(server.RequestCount("/survivor.html"), requests + round + 1);
+  }
+  // Refresh on the page brought back reloads it as any page.
   ASSERT_TRUE(LoadAndWait(
-      events, [&] { control.Refresh(); }, "the page after Refresh"));
-  EXPECT_EQ(control.Page()->bodyHtml, body);
-  EXPECT_EQ(control.LocationURL(), server.Url("/survivor.html"));
-  EXPECT_EQ(server.RequestCount("/survivor.html"), requests + 1);
+      events, [&] { control.Refresh(); }, "the page reloaded"));
+  EXPECT_EQ(server.RequestCount("/survivor.html"), requests + 3);
 }
 
 TEST_F(BrowserControlTest, BackAndForwardFollowTheHistoryAndDoNothingWithout) {

@@ -5,6 +5,7 @@
 #include <gtkmm/eventbox.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,48 @@ class FakeBrowserControl : public BrowserControl {
   void FinishSave(std::size_t index, const SavedFile& outcome) {
     auto done = std::move(saves.at(index).done);
     if (done) done(outcome);
+  }
+
+  // Its history as text, one "url<TAB>title" line per page, the page shown marked with "*".
+  std::string SessionState() const override {
+    if (current_.url.empty()) return {};
+    std::string state;
+    for (const Shown& page : back_) state += page.url + "\t" + page.title + "\n";
+    state += "*" + current_.url + "\t" + current_.title + "\n";
+    for (auto page = forward_.rbegin(); page != forward_.rend(); ++page) {
+      state += page->url + "\t" + page->title + "\n";
+    }
+    return state;
+  }
+  // Takes back such a history (false for anything else) and loads the page marked.
+  bool RestoreSessionState(const std::string& state) override {
+    calls.push_back("RestoreSessionState");
+    std::vector<Shown> before;
+    std::vector<Shown> after;
+    std::optional<Shown> shown;
+    std::size_t start = 0;
+    while (start < state.size()) {
+      const std::size_t end = state.find('\n', start);
+      if (end == std::string::npos) return false;
+      std::string line = state.substr(start, end - start);
+      start = end + 1;
+      const bool marked = line.starts_with("*");
+      if (marked) line.erase(0, 1);
+      const std::size_t tab = line.find('\t');
+      if (tab == std::string::npos || (marked && shown)) return false;
+      Shown page{line.substr(0, tab), line.substr(tab + 1), "", ""};
+      if (marked) {
+        shown = page;
+      } else {
+        (shown ? after : before).push_back(page);
+      }
+    }
+    if (!shown) return false;
+    back_ = before;
+    forward_.assign(after.rbegin(), after.rend());
+    navigations.push_back(shown->url);
+    current_ = *shown;
+    return true;
   }
 
   double ZoomLevel() const override { return zoom_; }

@@ -1,0 +1,83 @@
+#include "startup/SessionKeeper.h"
+
+#include <glibmm/main.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "hosted/BrowserControl.h"
+
+namespace velmora {
+
+SessionKeeper::SessionKeeper(SessionFile file, std::chrono::milliseconds delay)
+    : file_(std::move(file)), delay_(delay) {
+  last_ = file_.Read();
+  // From now on a crash leaves the mark; the windows of last time stay until this run has its
+  // own.
+  lastClosed_ = last_.windows;
+  Save(true);
+}
+
+SessionKeeper::~SessionKeeper() {
+  pending_.disconnect();
+  for (Tracked& tracked : tracked_) tracked.titles.disconnect();
+}
+
+std::vector<SessionWindow> SessionKeeper::WindowsToRestore(bool startWithLastPages) const {
+  if (last_.running || startWithLastPages) return last_.windows;
+  return {};
+}
+
+void SessionKeeper::Track(const void* window, BrowserControl& pane) {
+  Untrack(window);
+  ended_ = false;
+  // A page committed in the pane raises TitleChange as well as a new title does.
+  tracked_.push_back(
+      Tracked{window, &pane, pane.TitleChange.connect([this](const std::string&) { Changed(); })});
+  Changed();
+}
+
+void SessionKeeper::Untrack(const void* window) {
+  const auto found = std::find_if(tracked_.begin(), tracked_.end(),
+                                  [window](const Tracked& t) { return t.window == window; });
+  if (found == tracked_.end()) return;
+  if (tracked_.size() == 1) lastClosed_ = Windows();
+  found->titles.disconnect();
+  tracked_.erase(found);
+  Changed();
+}
+
+void SessionKeeper::EndCleanly() {
+  pending_.disconnect();
+  Save(false);
+  ended_ = true;
+}
+
+void SessionKeeper::Changed() {
+  if (ended_ || pending_.connected()) return;
+  pending_ = Glib::signal_timeout().connect(
+      [this] {
+        Save(true);
+        return false;
+      },
+      static_cast<unsigned>(delay_.count()));
+}
+
+void SessionKeeper::Save(bool running) {
+  pending_.disconnect();
+  // A failed write leaves the file of the last save; the next change tries again.
+  if (file_.Write(Session{running, Windows()})) return;
+  Saved.emit();
+}
+
+std::vector<SessionWindow> SessionKeeper::Windows() const {
+  if (tracked_.empty()) return lastClosed_;
+  std::vector<SessionWindow> windows;
+  for (const Tracked& tracked : tracked_) {
+    const BrowserControl& pane = *tracked.pane;
+    windows.push_back(SessionWindow{pane.LocationURL(), pane.LocationName(), pane.SessionState()});
+  }
+  return windows;
+}
+
+}  // namespace velmora

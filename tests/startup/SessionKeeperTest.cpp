@@ -1,0 +1,211 @@
+// The keeper of the session file, driven by the GLib main loop with browser panes of the tests'
+// own: one save about a second after a burst of changes (none during it), the windows of last
+// time offered after a crash, after a normal exit only with the setting, the last window closed
+// kept for a normal exit, and a damaged file set aside and never written over.
+#include <glibmm/main.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/SessionFile.h"
+#include "startup/SessionKeeper.h"
+#include "tests/support/FakeBrowserControl.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WindowSupport.h"
+
+namespace velmora {
+namespace {
+
+using testing::FakeBrowserControl;
+using testing::ReadFile;
+
+// Turns the main loop until `done` holds, or the watchdog's time has gone.
+bool LoopUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + testing::kWatchdog;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    Glib::MainContext::get_default()->iteration(true);
+  }
+  return true;
+}
+
+// Turns the main loop for a while.
+void LoopFor(std::chrono::milliseconds time) {
+  bool over = false;
+  auto timer = Glib::signal_timeout().connect(
+      [&over] {
+        over = true;
+        return false;
+      },
+      static_cast<unsigned>(time.count()));
+  LoopUntil([&over] { return over; });
+}
+
+Session ReadSession(const std::filesystem::path& file) {
+  SessionFile session(file);
+  return session.Read();
+}
+
+std::vector<std::string> Addresses(const std::vector<SessionWindow>& windows) {
+  std::vector<std::string> addresses;
+  for (const SessionWindow& window : windows) addresses.push_back(window.address);
+  return addresses;
+}
+
+class SessionKeeperTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<SessionKeeper> Keeper() {
+    auto keeper = std::make_unique<SessionKeeper>(SessionFile(file_));
+    keeper->Saved.connect([this] { ++saves_; });
+    return keeper;
+  }
+  // Loads `pages` in `pane`, one after the other, each titled (and its title reported again, as
+  // a title set by a script is).
+  static void Browse(FakeBrowserControl& pane, const std::vector<std::string>& pages) {
+    for (const std::string& page : pages) {
+      pane.FinishLoad({page, "Title of " + page, "<p>x</p>", page});
+      pane.TitleChange.emit(pane.LocationName());
+    }
+  }
+  bool AwaitSave() {
+    const int target = saves_ + 1;
+    return LoopUntil([this, target] { return saves_ >= target; });
+  }
+
+  testing::TempFolder folder_;
+  std::filesystem::path file_ = folder_ / "Velmora" / "session.json";
+  int saves_ = 0;
+};
+
+TEST_F(SessionKeeperTest, ABurstOfChangesIsSavedOnceAfterTheBurst) {
+  auto keeper = Keeper();
+  const std::string marked = ReadFile(file_);
+  EXPECT_TRUE(ReadSession(file_).running);
+  FakeBrowserControl first;
+  FakeBrowserControl second;
+  keeper->Track(&first, first);
+  Browse(first, {"http://a.example/1", "http://a.example/2", "http://a.example/3"});
+  keeper->Track(&second, second);
+  Browse(second, {"http://b.example/1"});
+  for (long progress = 0; progress <= 100; progress += 10) first.ProgressChange.emit(progress, 100);
+  // During the burst: nothing written yet.
+  EXPECT_EQ(saves_, 0);
+  EXPECT_EQ(ReadFile(file_), marked);
+
+  ASSERT_TRUE(AwaitSave());
+  const Session saved = ReadSession(file_);
+  EXPECT_TRUE(saved.running);
+  EXPECT_EQ(Addresses(saved.windows),
+            (std::vector<std::string>{"http://a.example/3", "http://b.example/1"}));
+  EXPECT_EQ(saved.windows[0].title, "Title of http://a.example/3");
+  EXPECT_EQ(saved.windows[0].state, first.SessionState());
+  // The burst is saved once; progress alone saves nothing.
+  LoopFor(2 * SessionKeeper::kSaveDelay);
+  EXPECT_EQ(saves_, 1);
+}
+
+TEST_F(SessionKeeperTest, TheWindowsOfLastTimeComeBackAfterACrashOrWithTheSetting) {
+  const struct {
+    bool endedCleanly;
+    bool startWithLastPages;
+    std::vector<std::string> restored;
+  } runs[] = {
+      {false, false, {"http://a.example/2", "http://b.example/1"}},
+      {false, true, {"http://a.example/2", "http://b.example/1"}},
+      {true, false, {}},
+      {true, true, {"http://a.example/2", "http://b.example/1"}},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(std::string(run.endedCleanly ? "normal exit" : "crash") +
+                 (run.startWithLastPages ? ", setting on" : ", setting off"));
+    std::filesystem::remove(file_);
+    {
+      auto keeper = Keeper();
+      FakeBrowserControl first;
+      FakeBrowserControl second;
+      keeper->Track(&first, first);
+      keeper->Track(&second, second);
+      Browse(first, {"http://a.example/1", "http://a.example/2"});
+      Browse(second, {"http://b.example/1"});
+      ASSERT_TRUE(AwaitSave());
+      if (run.endedCleanly) keeper->EndCleanly();
+      keeper->Untrack(&first);
+      keeper->Untrack(&second);
+      // A crash ends the run here: the keeper goes without a word (as under kill -9).
+    }
+    auto next = Keeper();
+    EXPECT_EQ(next->LastRunCrashed(), !run.endedCleanly);
+    const std::vector<SessionWindow> restored = next->WindowsToRestore(run.startWithLastPages);
+    EXPECT_EQ(Addresses(restored), run.restored);
+    if (!restored.empty()) {
+      // The pane's list comes back whole: Back goes to the earlier page.
+      FakeBrowserControl pane;
+      ASSERT_TRUE(pane.RestoreSessionState(restored[0].state));
+      pane.GoBack();
+      EXPECT_EQ(pane.LocationURL(), "http://a.example/1");
+    }
+    EXPECT_EQ(next->Note(), "");
+  }
+}
+
+TEST_F(SessionKeeperTest, AClosedWindowLeavesTheFileButTheLastOneStaysForANormalExit) {
+  auto keeper = Keeper();
+  FakeBrowserControl first;
+  FakeBrowserControl second;
+  keeper->Track(&first, first);
+  keeper->Track(&second, second);
+  Browse(first, {"http://a.example/"});
+  Browse(second, {"http://b.example/"});
+  ASSERT_TRUE(AwaitSave());
+
+  keeper->Untrack(&first);
+  ASSERT_TRUE(AwaitSave());
+  EXPECT_EQ(Addresses(ReadSession(file_).windows), std::vector<std::string>{"http://b.example/"});
+
+  keeper->Untrack(&second);
+  keeper->EndCleanly();
+  const Session ended = ReadSession(file_);
+  EXPECT_FALSE(ended.running);
+  EXPECT_EQ(Addresses(ended.windows), std::vector<std::string>{"http://b.example/"});
+
+  // A window that opens after all: the run goes on, running again, with that window alone.
+  FakeBrowserControl third;
+  keeper->Track(&third, third);
+  Browse(third, {"http://c.example/"});
+  ASSERT_TRUE(AwaitSave());
+  const Session going = ReadSession(file_);
+  EXPECT_TRUE(going.running);
+  EXPECT_EQ(Addresses(going.windows), std::vector<std::string>{"http://c.example/"});
+  keeper->Untrack(&third);
+}
+
+TEST_F(SessionKeeperTest, ADamagedFileRestoresNothingAndIsKeptAside) {
+  std::filesystem::create_directories(file_.parent_path());
+  const std::string damaged = R"({"session":1,"running":true,"windows":[{"address":)";
+  testing::WriteFile(file_, damaged);
+  auto keeper = Keeper();
+  EXPECT_TRUE(keeper->WindowsToRestore(true).empty());
+  EXPECT_NE(keeper->Note().find("could not be read"), std::string::npos) << keeper->Note();
+  std::vector<std::filesystem::path> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(file_.parent_path())) {
+    if (entry.path() != file_) aside.push_back(entry.path());
+  }
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_NE(keeper->Note().find(aside[0].string()), std::string::npos);
+
+  FakeBrowserControl pane;
+  keeper->Track(&pane, pane);
+  Browse(pane, {"http://a.example/"});
+  ASSERT_TRUE(AwaitSave());
+  keeper->EndCleanly();
+  keeper->Untrack(&pane);
+  EXPECT_EQ(ReadFile(aside[0]), damaged);
+  EXPECT_EQ(Addresses(ReadSession(file_).windows), std::vector<std::string>{"http://a.example/"});
+}
+
+}  // namespace
+}  // namespace velmora
