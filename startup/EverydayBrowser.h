@@ -1,6 +1,7 @@
 // What makes Velmora a browser for every day, shared by all its main windows: the history (kept,
-// completed from, shown in its window) and the Window menu. Each window gets its part when it
-// opens (Attach); a private window gets the menu and completion from bookmarks only, and leaves
+// completed from, shown in its window), the bookmarks (their menu, Ctrl+D, their window), the
+// session (the pages back after a crash) and the Window menu. Each window gets its part when it
+// opens (Attach); a private window gets the menus and completion from bookmarks only, and leaves
 // nothing behind.
 #pragma once
 
@@ -8,8 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "common/Bookmarks.h"
 #include "common/History.h"
 #include "startup/MainWindows.h"
+#include "startup/SessionKeeper.h"
+#include "windows/BookmarksWindow.h"
 #include "windows/HistoryWindow.h"
 
 namespace velmora {
@@ -28,11 +32,23 @@ class EverydayBrowser {
   // The window commands MainWindows leaves to others (history, bookmark).
   bool Command(WindowCommand command, Form1& window);
 
+  // The windows to open at start instead of the home page (SessionKeeper::WindowsToRestore).
+  std::vector<SessionWindow> WindowsToRestore() const;
+  // Brings a window of last time back into `window` (its pane 0's back/forward list).
+  static void Restore(Form1& window, const SessionWindow& last);
+  // The program ends normally: the session says so (while the windows are still open).
+  void EndCleanly() { session_.EndCleanly(); }
+  // Says, in the first window, what was found wrong with the files at start.
+  void TellStartNotes();
+
   History& history() { return *history_; }
   HistoryWindow* historyWindow() { return historyWindow_.get(); }
 
  private:
   void ShowHistory(Form1& from);
+  void ShowBookmarks(Form1& from);
+  // Opens `url` in a window of the program's: `from` while it is open, else the first one.
+  void OpenFrom(Form1* from, const std::string& url);
   // Shows `note` in the status bar of every open window.
   void Tell(const std::string& note);
   // The window an address chosen in a window of the program's opens in: `preferred` while it is
@@ -47,6 +63,10 @@ class EverydayBrowser {
   bool historyNoteShown_ = false;
   std::unique_ptr<HistoryWindow> historyWindow_;
   Form1* historyFrom_ = nullptr;
+  Bookmarks bookmarks_;
+  std::unique_ptr<BookmarksWindow> bookmarksWindow_;
+  Form1* bookmarksFrom_ = nullptr;
+  SessionKeeper session_;
 };
 
 }  // namespace velmora

@@ -37,12 +37,25 @@ int main(int argc, char** argv) {
   std::unique_ptr<velmora::WebKitBrowserControl> firstPane;
   std::unique_ptr<velmora::ProgramWindows> windows;
   std::unique_ptr<velmora::MainWindows> mainWindows;
+  std::unique_ptr<velmora::EverydayBrowser> everyday;
+  // After a crash (or with the setting), the windows of last time instead of the home page.
+  std::vector<velmora::SessionWindow> restore;
   const auto browserEngine = [&]() -> velmora::BrowserEngine& {
     if (!engine) engine = velmora::MakeBrowserEngine(workFolder, assetsFolder);
     return *engine;
   };
-  // The main window, loaded and shown once by the splash's timer.
-  const auto openMainWindow = [&] { mainWindows->OpenFirst(firstAddress, std::move(firstPane)); };
+  // The main window, loaded and shown once by the splash's timer, and the other windows of last
+  // time.
+  const auto openMainWindow = [&] {
+    velmora::Form1& first = mainWindows->OpenFirst(
+        firstAddress.empty() && !restore.empty() ? restore.front().address : firstAddress,
+        std::move(firstPane));
+    for (std::size_t i = 0; i < restore.size(); ++i) {
+      velmora::Form1* window = i == 0 ? &first : mainWindows->Open(false, restore[i].address);
+      if (window != nullptr) velmora::EverydayBrowser::Restore(*window, restore[i]);
+    }
+    everyday->TellStartNotes();
+  };
 
   velmora::ProgramWindowsParts parts;
   parts.programFolder = programFolder;
@@ -62,25 +75,32 @@ int main(int argc, char** argv) {
                                 [&app](Gtk::Window& window) { app->add_window(window); },
                                 velmora::PrivateFolderParent()},
       *windows);
-  velmora::EverydayBrowser everyday(*windows, *mainWindows,
-                                    [&] { return browserEngine().StartPageUri(); });
+  everyday = std::make_unique<velmora::EverydayBrowser>(
+      *windows, *mainWindows, [&] { return browserEngine().StartPageUri(); });
   mainWindows->SetExtras([&everyday](velmora::Form1& window, bool privateWindow) {
-    return everyday.Attach(window, privateWindow);
+    return everyday->Attach(window, privateWindow);
   });
   mainWindows->others = [&everyday](velmora::WindowCommand command, velmora::Form1& window) {
-    return everyday.Command(command, window);
+    return everyday->Command(command, window);
   };
+  if (firstAddress.empty()) restore = everyday->WindowsToRestore();
 
   app->signal_activate().connect([&] {
     // Pane 0 starts the web process and loads the main window's first page while the splash is
     // made and counts, its pictures recorded as on any page; the window then shows it as it is.
     velmora::BrowserEngine& warm = browserEngine();
     firstPane = std::make_unique<velmora::WebKitBrowserControl>(warm);
-    firstPane->StartFirstLoad(firstAddress.empty() ? warm.StartPageUri() : firstAddress);
+    const std::string& lastAddress = restore.empty() ? "" : restore.front().address;
+    firstPane->StartFirstLoad(!firstAddress.empty()  ? firstAddress
+                              : !lastAddress.empty() ? lastAddress
+                                                     : warm.StartPageUri());
     windows->StartSplash();
   });
   const int status = app->run();
+  // A normal end: the next start begins at home (unless the setting says otherwise).
+  everyday->EndCleanly();
   mainWindows.reset();
+  everyday.reset();
   windows.reset();
   return status;
 }

@@ -67,6 +67,13 @@ focus() {
   sleep 0.3
 }
 
+# The extended attribute $1 of the file $2 ("" when it has none).
+xattr() {
+  python3 -c 'import os,sys
+try: print(os.getxattr(sys.argv[2], sys.argv[1]).decode())
+except OSError: print("")' "$1" "$2"
+}
+
 captions() { xdotool search --name "^Velmora by " getwindowname %@ 2>/dev/null | sort; }
 
 # Types an address into the focused window's address box and loads it.
@@ -130,6 +137,39 @@ sleep 1
 xdotool key Down Return
 await "/page/two" || true
 focus "Page two" || echo "completion did not open the page whose title has the word" >&2
+
+# ---- A bookmark, and a download that says where it came from -----------------------------------
+xdotool key ctrl+d
+sleep 1
+grep -qF "$site/page/two" "$XDG_DATA_HOME/Velmora/bookmarks.xbel" 2>/dev/null ||
+  fail "Ctrl+D kept no bookmark in bookmarks.xbel"
+go "$site/file/two.bin"
+download=""
+for _ in $(seq 1 100); do
+  download=$(find "$HOME" -name two.bin -type f 2>/dev/null | head -1)
+  [[ -n $download ]] && break
+  sleep 0.1
+done
+if [[ -z $download ]]; then
+  fail "the download was not saved"
+else
+  sleep 1
+  origin=$(xattr user.xdg.origin.url "$download")
+  referrer=$(xattr user.xdg.referrer.url "$download")
+  [[ $origin == "$site/file/two.bin" ]] || fail "the download's origin is \"$origin\""
+  [[ $referrer == "$site/page/two" ]] || fail "the download's referrer is \"$referrer\""
+fi
+
+# ---- The pages back after the program was killed -----------------------------------------------
+focus "Page two"
+go "$site/page/three"
+await "/page/three"
+sleep 2.5  # the session is written about a second after a change
+kill -9 "$velmora_pid"
+start "/page/three"
+focus "Page three" || true
+xdotool key alt+Left
+await "/page/two" || fail "Back after the restart did not go to the page before"
 kill -9 "$velmora_pid"
 
 exit $((failures > 0))
