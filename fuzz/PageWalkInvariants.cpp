@@ -108,6 +108,7 @@ std::string CheckPageWalkInvariants(const std::string& markup, const std::string
   };
   expect(*first);
   std::set<std::string> given;
+  int feeds = 0;
   std::uint64_t version = walk.Version();
   std::vector<PictureEntry> before = walk.Entries();
   while (!walk.Done()) {
@@ -121,6 +122,13 @@ std::string CheckPageWalkInvariants(const std::string& markup, const std::string
     if (steps.size() > room) return "more steps than room";
     for (const WalkStep& step : steps) {
       if (!IsWebAddress(step.address)) return "a step off the web: " + step.address;
+      // A gallery page without a next page is given again, once in a walk, to be scrolled.
+      if (step.why == WalkStep::Why::Feed) {
+        if (++feeds > 1) return "more than one feed in a walk";
+        if (PageAddressKey(step.address) != self && !given.contains(PageAddressKey(step.address)))
+          return "a feed of a page never walked: " + step.address;
+        continue;
+      }
       if (PageAddressKey(step.address) == self) return "a step to the first page";
       if (!given.insert(PageAddressKey(step.address)).second) {
         return "an address given twice: " + step.address;
