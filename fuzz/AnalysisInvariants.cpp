@@ -354,12 +354,15 @@ std::string WithoutLinks(std::string_view view) {
   text.reserve(view.size());
   std::size_t i = 0;
   while (i < view.size()) {
+    const std::size_t lt = std::min(view.find('<', i), view.size());
+    text.append(view.substr(i, lt - i));
+    i = lt;
     if (view.substr(i).starts_with("<a href='")) {
       const std::size_t end = view.find("'>", i + 9);
       i = end == std::string_view::npos ? view.size() : end + 2;
     } else if (view.substr(i).starts_with("</a>")) {
       i += 4;
-    } else {
+    } else if (i < view.size()) {
       text += view[i++];
     }
   }
