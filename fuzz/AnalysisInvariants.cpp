@@ -166,7 +166,7 @@ std::string CheckGallery(std::string_view record, const ListPairs& lists,
   // The census's pictures that pair 1 does not show, under their heading, each once.
   // Pair 1 gives plain relative references the host rewrite: a census URL counts as shown in
   // either form.
-  std::unordered_set<std::string> shown(urls.begin(), urls.end());
+  std::unordered_set<std::string_view> shown(urls.begin(), urls.end());
   const ReferenceResolver absolute("");
   const auto isShown = [&](const std::string& url) {
     return shown.contains(url) || shown.contains(absolute.Resolve(url, true).value_or(url));
