@@ -209,12 +209,13 @@ void PageWalk::FollowGalleryPage(const AnalysedPage& page, const std::string& lo
     if (!at) continue;
     const CensusImage& picture = page.entries[*at].picture;
     if (picture.url == link.targetUrl && !picture.loaded) {
-      steps.push_back({{link.targetUrl, WalkStep::Why::FullPicture}, link.thumbnailUrl});
+      steps.push_back(
+          Step{WalkStep{link.targetUrl, WalkStep::Why::FullPicture}, link.thumbnailUrl});
     }
   }
   for (const ThumbnailLink& link : PhotoPageLinks(page.Source(), resolver)) {
     if ((choice_.anySite || SameSite(link.targetUrl)) && !IsFrontPage(link.targetUrl)) {
-      steps.push_back({{link.targetUrl, WalkStep::Why::PhotoPage}, link.thumbnailUrl});
+      steps.push_back(Step{WalkStep{link.targetUrl, WalkStep::Why::PhotoPage}, link.thumbnailUrl});
     }
   }
   for (Step& step : steps) {

@@ -74,18 +74,22 @@ std::vector<ThumbnailLink> LinkedPictures(std::string_view markup,
                                           const ReferenceResolver& resolver,
                                           const std::function<bool(const std::string&)>& follows) {
   std::vector<ThumbnailLink> links;
+  // The open link's href, resolved when a picture inside it first asks for it.
+  std::optional<std::string> href;
   std::optional<std::string> link;
   html::ForEachTag(markup, [&](const html::Tag& tag) {
     if (tag.Name() == "a") {
       link.reset();
-      if (tag.IsEnd()) return;
-      if (const std::optional<std::string> href = tag.Value("href")) {
-        link = resolver.Resolve(*href, false);
-        if (link && !follows(*link)) link.reset();
-      }
+      href = tag.IsEnd() ? std::nullopt : tag.Value("href");
       return;
     }
-    if (!link || tag.IsEnd() || (tag.Name() != "img" && tag.Name() != "image")) return;
+    if (tag.IsEnd() || (tag.Name() != "img" && tag.Name() != "image")) return;
+    if (href) {
+      link = resolver.Resolve(*href, false);
+      if (link && !follows(*link)) link.reset();
+      href.reset();
+    }
+    if (!link) return;
     // The thumbnail's census URL: the element read by the census's own rules.
     ImageElement element;
     element.tag = "img";
@@ -133,9 +137,10 @@ std::vector<PictureEntry> OnePerPicture(const std::vector<CensusImage>& census,
   };
   const auto join = [&](std::size_t a, std::size_t b) { group[root(b)] = root(a); };
 
-  std::unordered_map<std::string, std::size_t> byUrl;
-  std::unordered_map<std::string, std::size_t> byHash;
-  const auto addAddress = [&](const std::string& url, std::size_t i) {
+  // Keys point into the census and the links.
+  std::unordered_map<std::string_view, std::size_t> byUrl;
+  std::unordered_map<std::string_view, std::size_t> byHash;
+  const auto addAddress = [&](std::string_view url, std::size_t i) {
     if (const auto [same, added] = byUrl.emplace(url, i); !added) join(same->second, i);
   };
   for (std::size_t i = 0; i < census.size(); ++i) {

@@ -27,7 +27,7 @@ struct Match {
 // reached after reading position i knows the longest name that starts at i.
 //
 // Nodes are small (children as sibling lists) because the names of a hostile page can add up to
-// the page's size; the root and its children, where most steps go, have full tables.
+// the page's size; the root and the nodes with many children have full tables.
 class PictureNameLinks::Matcher {
  public:
   explicit Matcher(const std::vector<Link>& links) {
@@ -71,8 +71,7 @@ class PictureNameLinks::Matcher {
  private:
   static constexpr std::uint32_t kRoot = 0;
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
-  static constexpr int kTableDepth = 3;     // nodes above this depth get tables
-  static constexpr int kTableChildren = 8;  // and so does any node with this many children
+  static constexpr int kTableChildren = 8;  // a node with this many children gets a table
 
   struct Node {
     std::uint32_t firstChild = kNone;
@@ -123,26 +122,17 @@ class PictureNameLinks::Matcher {
     tables_.push_back(table);
   }
 
-  // Nodes near the root and nodes with many children are where most steps go: they get full
-  // tables. The number of tables is bounded by the number of nodes.
+  // The root, where most steps go, and nodes with many children get full tables; any other node
+  // has few children to look through. The number of tables is bounded by the number of nodes.
   void GiveTables() {
-    std::vector<std::uint32_t> tabled;
-    std::vector<std::uint32_t> level{kRoot};
-    for (int depth = 0; !level.empty(); ++depth) {
-      std::vector<std::uint32_t> next;
-      for (const std::uint32_t node : level) {
-        int children = 0;
-        for (std::uint32_t child = nodes_[node].firstChild; child != kNone;
-             child = nodes_[child].nextSibling) {
-          ++children;
-          next.push_back(child);
-        }
-        if (depth < kTableDepth || children >= kTableChildren) tabled.push_back(node);
+    for (std::uint32_t node = kRoot; node < nodes_.size(); ++node) {
+      int children = 0;
+      for (std::uint32_t child = nodes_[node].firstChild;
+           child != kNone && children < kTableChildren; child = nodes_[child].nextSibling) {
+        ++children;
       }
-      level = std::move(next);
+      if (node == kRoot || children >= kTableChildren) GiveTable(node);
     }
-    tables_.reserve(tabled.size());
-    for (const std::uint32_t node : tabled) GiveTable(node);
   }
 
   void BuildFailureLinks() {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -31,6 +32,7 @@
 #include "analysis/UrlHelpers.h"
 #include "analysis/WorkFiles.h"
 #include "bench/PageGenerator.h"
+#include "bench/SeedPages.h"
 
 namespace {
 
@@ -200,12 +202,15 @@ std::string CopyName(std::string_view label) {
 
 void RunAnalyze(benchmark::State& state, const BenchPage& page) {
   const velmora::WorkFiles files(page.folder);
-  velmora::ListPairs lists;
+  // The page is read once, as the browser shares its read.
+  const auto snapshot = std::make_shared<const velmora::PageSnapshot>(page.snapshot);
+  velmora::SharedAnalysis result = velmora::BlankAnalysis();
   std::size_t failures = 0;
   for (auto _ : state) {
-    const velmora::AnalysisResult result = velmora::AnalyzePage(page.snapshot, files, lists);
-    failures += result.failures.size();
+    result = velmora::AnalyzePage(snapshot, files);
+    failures += result->failures.size();
   }
+  const velmora::ListPairs& lists = result->lists;
   // A run whose files could not be written, or that found nothing, measured something else.
   if (failures != 0) {
     state.SkipWithError("a work file could not be written");
@@ -665,6 +670,12 @@ int main(int argc, char** argv) {
                 std::string(kMergeName).c_str(),
                 [&loadedRecord](benchmark::State& s) { RunMerge(s, loadedRecord); }),
             kSizes[0]);
+
+  if (!velmora::bench::RegisterSeedPages()) {
+    std::fprintf(stderr,
+                 "velmora_analysis_bench: cannot read the seed pages of the fuzz targets\n");
+    return 1;
+  }
 
   CollectingReporter reporter(::isatty(STDOUT_FILENO) != 0);
   benchmark::RunSpecifiedBenchmarks(&reporter);

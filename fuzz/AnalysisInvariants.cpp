@@ -166,7 +166,7 @@ std::string CheckGallery(std::string_view record, const ListPairs& lists,
   // The census's pictures that pair 1 does not show, under their heading, each once.
   // Pair 1 gives plain relative references the host rewrite: a census URL counts as shown in
   // either form.
-  std::unordered_set<std::string> shown(urls.begin(), urls.end());
+  std::unordered_set<std::string_view> shown(urls.begin(), urls.end());
   const ReferenceResolver absolute("");
   const auto isShown = [&](const std::string& url) {
     return shown.contains(url) || shown.contains(absolute.Resolve(url, true).value_or(url));
@@ -354,12 +354,15 @@ std::string WithoutLinks(std::string_view view) {
   text.reserve(view.size());
   std::size_t i = 0;
   while (i < view.size()) {
+    const std::size_t lt = std::min(view.find('<', i), view.size());
+    text.append(view.substr(i, lt - i));
+    i = lt;
     if (view.substr(i).starts_with("<a href='")) {
       const std::size_t end = view.find("'>", i + 9);
       i = end == std::string_view::npos ? view.size() : end + 2;
     } else if (view.substr(i).starts_with("</a>")) {
       i += 4;
-    } else {
+    } else if (i < view.size()) {
       text += view[i++];
     }
   }

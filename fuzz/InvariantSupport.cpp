@@ -21,11 +21,12 @@ std::size_t EscapedLength(char c) {
   return c == '<' || c == '\r' || c == '\n' ? 4 : 1;
 }
 
-// A URL as a browser reads it from an attribute: leading controls and spaces dropped, tabs and
-// line breaks dropped anywhere, in lower case.
-std::string AsBrowserReadsIt(std::string_view url) {
+// The start of a URL as a browser reads it from an attribute, up to `length` characters: leading
+// controls and spaces dropped, tabs and line breaks dropped anywhere, in lower case.
+std::string AsBrowserReadsIt(std::string_view url, std::size_t length) {
   std::string out;
   for (const char c : url) {
+    if (out.size() == length) break;
     if (c == '\t' || c == '\n' || c == '\r') continue;
     if (out.empty() && static_cast<unsigned char>(c) <= 0x20) continue;
     out += g_ascii_tolower(c);
@@ -113,12 +114,15 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 
 bool ContainsNoCase(std::string_view s, std::string_view needle) {
   if (needle.empty()) return true;
-  // Only where the first character matches, in either case.
-  const char first[] = {g_ascii_tolower(needle[0]), g_ascii_toupper(needle[0]), '\0'};
-  for (std::size_t i = s.find_first_of(first);
-       i != std::string_view::npos && i + needle.size() <= s.size();
-       i = s.find_first_of(first, i + 1)) {
-    if (StartsWithNoCase(s.substr(i), needle)) return true;
+  // Only where the first character matches, in either case, each found on its own.
+  const char lower = g_ascii_tolower(needle[0]);
+  const char upper = g_ascii_toupper(needle[0]);
+  for (const char first : {lower, upper}) {
+    for (std::size_t i = s.find(first);
+         i != std::string_view::npos && i + needle.size() <= s.size(); i = s.find(first, i + 1)) {
+      if (StartsWithNoCase(s.substr(i), needle)) return true;
+    }
+    if (lower == upper) break;
   }
   return false;
 }
@@ -143,7 +147,8 @@ std::string EscapedForView(std::string_view text) {
 // An href or src value the generated pages may hold (references already decoded): a web or file
 // address or an image data URL, never a script.
 std::string CheckLinkTarget(std::string_view file, std::string_view url) {
-  const std::string read = AsBrowserReadsIt(url);
+  // The schemes are told apart by their first characters.
+  const std::string read = AsBrowserReadsIt(url, 16);
   if (read.starts_with("javascript:") || read.starts_with("vbscript:")) {
     return std::string(file) + " links to a script: " + Quoted(url);
   }

@@ -24,9 +24,9 @@ inline const std::filesystem::path kRunFolder = "/velmora-invariants";
 // What one analysis left behind.
 struct AnalysisRun {
   SharedAnalysis analysis;
-  WorkFiles store;  // the work files, in memory
-  ListPairs lists;
-  std::vector<CensusImage> census;
+  WorkFiles store;                           // the work files, in memory
+  const ListPairs& lists;                    // the analysis's own
+  const std::vector<CensusImage>& census;    // the analysis's own
   std::vector<std::string> failures;         // work files that could not be written
   std::map<std::string, std::string> files;  // every file of the store, by name
   std::filesystem::path sourceView;          // as the result names them, made relative

@@ -1,11 +1,15 @@
 // The two generated views: the linked source text and the gallery.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/AnalyzePage.h"
 #include "analysis/GalleryPage.h"
+#include "analysis/SourceLinks.h"
 #include "analysis/SourceView.h"
 
 namespace velmora {
@@ -223,6 +227,56 @@ TEST(BuildGalleryPage, TheCensusAddsOnlyPicturesThePairDoesNotShow) {
                       "<a href='" +
                       data + "'><img src='" + data + "'></a><BR>" + data.substr(0, 48) +
                       "\u2026 (img)<BR><BR><BR>");
+}
+
+// Where the names stand, found the slow way: at each position the longest name that starts
+// there, left to right, a linked name never searched again (for texts without "&").
+std::vector<std::pair<std::size_t, std::size_t>> LongestNamesOneByOne(
+    std::string_view text, const std::set<std::string>& names) {
+  std::vector<std::pair<std::size_t, std::size_t>> places;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t longest = 0;
+    for (const std::string& name : names) {
+      if (name.size() > longest && text.substr(at).starts_with(name)) longest = name.size();
+    }
+    if (longest == 0) {
+      ++at;
+      continue;
+    }
+    places.emplace_back(at, at + longest);
+    at += longest;
+  }
+  return places;
+}
+
+TEST(PictureNameLinks, ManyNamesWithSharedEndsAreFoundAsOneByOne) {
+  // Names over a few letters share their ends: the matcher's nodes get many children and long
+  // failure chains ("cab" to "kab" share "ab", whose own node has few).
+  std::mt19937 random(20231213);
+  const std::string letters = "abcdefghijk.";
+  const auto pick = [&](std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += letters[random() % letters.size()];
+    return text;
+  };
+  for (int round = 0; round < 60; ++round) {
+    std::set<std::string> names = {"ab", "b"};
+    for (char c = 'c'; c <= 'k'; ++c) names.insert(std::string(1, c) + "ab");
+    for (int i = 0; i < round; ++i) names.insert(pick(1 + random() % 6));
+    ListPairs lists;
+    for (const std::string& name : names) {
+      lists.Links[kShownImagesPair].push_back("http://h/" + name);
+      lists.frmList[kShownImagesPair].push_back(name);
+    }
+    const std::string text = pick(400) + "jab kab.ab";
+    const PictureNameLinks links(lists, {});
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    for (const PictureNameLinks::Place& place : links.Places(text)) {
+      EXPECT_EQ(links.Name(place.id), text.substr(place.begin, place.end - place.begin));
+      found.emplace_back(place.begin, place.end);
+    }
+    EXPECT_EQ(found, LongestNamesOneByOne(text, names)) << "round " << round << ": " << text;
+  }
 }
 
 }  // namespace
