@@ -30,7 +30,7 @@ class BackgroundPages {
   static constexpr std::size_t kMostAtOnce = 4;
   // A page read in the background is taken once no new picture has come for this long after its
   // read (a picture a script puts in on load comes well within it).
-  static constexpr unsigned kQuietMs = 500;
+  static constexpr unsigned kQuietMs = 250;
 
   struct Loaded {
     std::string address;  // as asked
