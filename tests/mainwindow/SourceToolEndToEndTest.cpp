@@ -170,7 +170,11 @@ TEST_F(SourceToolEndToEnd, CtrlTwoThenCtrlURightAfterTypingAnAddressShowsThePage
     EXPECT_TRUE(RunUntil([&] { return form_->sourceTool.Choices().served; }, "Ctrl+U")) << c.what;
     EXPECT_EQ(form_->txtUrl.get_text(), address) << c.what << ": the address box is as typed";
     ASSERT_TRUE(WaitForSourcePane(Work("served.htm"), before)) << c.what;
-    EXPECT_NE(testing::ShownBody(*panes_[1]).find("createElement"), std::string::npos) << c.what;
+    // The view of the page before may show first while the typed page's is written.
+    EXPECT_TRUE(RunUntil(
+        [&] { return testing::ShownBody(*panes_[1]).find("createElement") != std::string::npos; },
+        "the typed page as served"))
+        << c.what;
   }
 }
 
