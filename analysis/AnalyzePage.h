@@ -73,6 +73,9 @@ struct WorkFileFailure {
 struct AnalysedPage {
   SharedSnapshot snapshot;  // never null
   std::string title;
+  // The licence the page declares for its content (the absolute address of its first
+  // rel="license" link); "" when it declares none.
+  std::string licence{};
   // The two list pairs of the scanners.
   ListPairs lists;
   // The image census with the engine's pictures merged in (LoadedPictures.h).

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "analysis/FlatSet.h"
+#include "analysis/PictureMeta.h"
 
 namespace velmora {
 
@@ -66,6 +67,13 @@ struct CensusImage {
   // SHA-256 of its bytes in lower-case hex, once they are known: the same picture under two
   // addresses (analysis/PictureEntries.h).
   std::string contentHash{};
+  // What the page says of the picture: the element's alt text and title attribute, and the
+  // caption of the <figure> it stands in; "" where the page says nothing.
+  std::string alt{};
+  std::string title{};
+  std::string caption{};
+  // What the picture's own file says, once the engine's record has read its bytes.
+  PictureMeta meta{};
 };
 
 // What one element of the page says about the picture it shows.
@@ -84,6 +92,8 @@ struct ImageElement {
   int naturalWidth = 0;    // the size of currentUrl as loaded
   int naturalHeight = 0;
   std::string computedBackground;  // the computed background-image ("url(...)", "none")
+  // The text of the <figcaption> of the <figure> the element stands in; "" when none.
+  std::string caption{};
 
   const std::string* Attribute(std::string_view name) const noexcept;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/ImageCensus.h"
+#include "analysis/PictureMeta.h"
 
 namespace velmora {
 
@@ -25,6 +26,8 @@ struct LoadedPicture {
   std::string contentHash{};  // SHA-256 of its bytes, lower-case hex (see CensusImage)
   // The best kind known: Generated, Frame, Icon, Object, Background, Img, or Loaded.
   ImageKind kind = ImageKind::Loaded;
+  // What the file's own metadata says (EXIF, XMP, IPTC).
+  PictureMeta meta{};
 };
 
 // Merges `loaded` (in load order) into `census`: a picture whose url or requestUrl is a census

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/PictureMeta.h"
+
 namespace velmora {
 
 struct PictureFacts {
@@ -30,6 +32,8 @@ struct PictureFacts {
   // SHA-256 of the bytes in lower-case hex (CensusImage::contentHash); "" for what is no picture,
   // or when not asked for.
   std::string contentHash;
+  // What the file's own metadata says (EXIF, XMP, IPTC), read with the orientation.
+  PictureMeta meta{};
 };
 
 enum class ContentHashing { Yes, No };

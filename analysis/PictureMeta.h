@@ -1,0 +1,28 @@
+// What a picture's own file says of it (its EXIF, XMP and IPTC metadata), as far as a reader
+// judging the picture asks: who made it, may it be used, when and where it was taken, with what.
+// A field the file does not give stays empty; nothing is guessed from another.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+struct PictureMeta {
+  std::string camera;   // the camera's make and model, "Canon EOS 5D"
+  std::string taken;    // when it was taken, ISO 8601 ("2021-06-05T14:03:09", with an offset
+                        // where the file gives one)
+  std::optional<double> latitude;   // decimal degrees, north positive
+  std::optional<double> longitude;  // decimal degrees, east positive
+  std::string creator;  // the author, photographer or by-line
+  std::string rights;   // the copyright notice
+  std::string licence;  // the address or words of the licence (xmpRights:WebStatement, cc:license)
+
+  bool Empty() const noexcept {
+    return camera.empty() && taken.empty() && !latitude && !longitude && creator.empty() &&
+           rights.empty() && licence.empty();
+  }
+  bool operator==(const PictureMeta&) const = default;
+};
+
+}  // namespace velmora
