@@ -17,6 +17,9 @@ struct PictureMeta {
   std::string creator;  // the author, photographer or by-line
   std::string rights;   // the copyright notice
   std::string licence;  // the address or words of the licence (xmpRights:WebStatement, cc:license)
+  // The EXIF orientation, 1 (as stored) to 8; from 5 on the picture is shown turned a quarter, so
+  // its size as stored is its size as shown with width and height swapped.
+  int orientation = 1;
 
   bool Empty() const noexcept {
     return camera.empty() && taken.empty() && !latitude && !longitude && creator.empty() &&
