@@ -9,14 +9,19 @@
 namespace velmora {
 
 struct PictureMeta {
-  std::string camera;   // the camera's make and model, "Canon EOS 5D"
-  std::string taken;    // when it was taken, ISO 8601 ("2021-06-05T14:03:09", with an offset
-                        // where the file gives one)
-  std::optional<double> latitude;   // decimal degrees, north positive
-  std::optional<double> longitude;  // decimal degrees, east positive
-  std::string creator;  // the author, photographer or by-line
-  std::string rights;   // the copyright notice
-  std::string licence;  // the address or words of the licence (xmpRights:WebStatement, cc:license)
+  // The camera's make and model, "Canon EOS 5D".
+  std::string camera;
+  // When it was taken, ISO 8601 ("2021-06-05T14:03:09", with an offset where the file gives one).
+  std::string taken;
+  // The position it was taken at, in decimal degrees, north and east positive.
+  std::optional<double> latitude;
+  std::optional<double> longitude;
+  // The author, photographer or by-line.
+  std::string creator;
+  // The copyright notice.
+  std::string rights;
+  // The address or words of the licence (xmpRights:WebStatement, cc:license).
+  std::string licence;
   // The EXIF orientation, 1 (as stored) to 8; from 5 on the picture is shown turned a quarter, so
   // its size as stored is its size as shown with width and height swapped.
   int orientation = 1;
