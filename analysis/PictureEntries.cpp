@@ -1,5 +1,7 @@
 #include "analysis/PictureEntries.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -30,11 +32,42 @@ constexpr std::array<std::string_view, 9> kTrackerHosts{
 // A spacer or a tracking pixel is at most this wide and high.
 constexpr int kTinySide = 2;
 
-constexpr std::array<std::string_view, 4> kOrderNames{"page", "area", "bytes", "type"};
+constexpr std::array<std::string_view, 5> kOrderNames{"page", "area", "bytes", "type", "taken"};
 
 std::uint64_t Area(const CensusImage& picture) {
   return static_cast<std::uint64_t>(std::max(picture.width, 0)) *
          static_cast<std::uint64_t>(std::max(picture.height, 0));
+}
+
+// Reads `count` digits at `at` into `value` and steps over them; false when they are not there.
+bool ReadDigits(std::string_view text, std::size_t& at, int count, int& value) {
+  if (text.size() - at < static_cast<std::size_t>(count)) return false;
+  value = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!g_ascii_isdigit(text[at + i])) return false;
+    value = value * 10 + (text[at + i] - '0');
+  }
+  at += static_cast<std::size_t>(count);
+  return true;
+}
+
+// Reads `separator` then `count` digits; true with nothing read at the end of the text or before
+// one of `ends`, where the part is left out.
+bool ReadPart(std::string_view text, std::size_t& at, std::string_view separators, int count,
+              std::string_view ends, int& value) {
+  if (at == text.size() || ends.find(text[at]) != std::string_view::npos) return true;
+  if (separators.find(text[at]) == std::string_view::npos) return false;
+  ++at;
+  return ReadDigits(text, at, count, value);
+}
+
+// The days from 1970-01-01 to a day of the Gregorian calendar.
+std::int64_t DaysSince1970(int year, int month, int day) {
+  const std::int64_t y = year - (month <= 2 ? 1 : 0);
+  const std::int64_t era = y / 400;
+  const std::int64_t yearOfEra = y - era * 400;
+  const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  return era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear - 719468;
 }
 
 }  // namespace
@@ -262,6 +295,7 @@ bool PictureFilter::Passes(const PictureEntry& entry) const {
     return false;
   }
   if (types.any() && !types.test(static_cast<std::size_t>(PictureTypeOf(picture)))) return false;
+  if (withCreator && picture.meta.creator.empty() && picture.meta.licence.empty()) return false;
   if (!contains.empty() && !text::ContainsNoCase(picture.url, contains) &&
       std::none_of(entry.others.begin(), entry.others.end(), [&](const PictureVariant& other) {
         return text::ContainsNoCase(other.url, contains);
@@ -269,6 +303,69 @@ bool PictureFilter::Passes(const PictureEntry& entry) const {
     return false;
   }
   return !hideTracking || !LooksLikeTrackingPixel(picture);
+}
+
+std::optional<std::int64_t> TakenMilliseconds(std::string_view taken) noexcept {
+  while (!taken.empty() && g_ascii_isspace(taken.front())) taken.remove_prefix(1);
+  while (!taken.empty() && g_ascii_isspace(taken.back())) taken.remove_suffix(1);
+  std::size_t at = 0;
+  int year = 0;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+  constexpr std::string_view kZone = "Zz+-";
+  if (!ReadDigits(taken, at, 4, year) || !ReadPart(taken, at, "-", 2, "", month) ||
+      (at > 4 && !ReadPart(taken, at, "-", 2, "", day))) {
+    return std::nullopt;
+  }
+  // The time, only after a whole date.
+  if (at < taken.size()) {
+    if (at != 10 || !ReadPart(taken, at, "Tt ", 2, "", hour) ||
+        !ReadPart(taken, at, ":", 2, "", minute) || at == 13 ||
+        !ReadPart(taken, at, ":", 2, kZone, second)) {
+      return std::nullopt;
+    }
+    if (at < taken.size() && (taken[at] == '.' || taken[at] == ',') && at == 19) {
+      // A fraction of a second: its first three digits count.
+      ++at;
+      const std::size_t first = at;
+      for (int scale = 100; at < taken.size() && g_ascii_isdigit(taken[at]); ++at, scale /= 10) {
+        millisecond += (taken[at] - '0') * scale;
+      }
+      if (at == first) return std::nullopt;
+    }
+  }
+  std::int64_t offsetMinutes = 0;
+  if (at < taken.size() && at > 10) {
+    const char sign = taken[at++];
+    if (sign == 'Z' || sign == 'z') {
+      if (at != taken.size()) return std::nullopt;
+    } else if (sign == '+' || sign == '-') {
+      int offsetHours = 0;
+      int offsetMinute = 0;
+      if (!ReadDigits(taken, at, 2, offsetHours)) return std::nullopt;
+      if (at < taken.size()) {
+        if (taken[at] == ':') ++at;
+        if (!ReadDigits(taken, at, 2, offsetMinute)) return std::nullopt;
+      }
+      if (offsetHours > 23 || offsetMinute > 59) return std::nullopt;
+      offsetMinutes = (offsetHours * 60 + offsetMinute) * (sign == '-' ? -1 : 1);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (at != taken.size() || year < 1 ||
+      !g_date_valid_dmy(static_cast<GDateDay>(day), static_cast<GDateMonth>(month),
+                        static_cast<GDateYear>(year)) ||
+      hour > 23 || minute > 59 || second > 60) {
+    return std::nullopt;
+  }
+  const std::int64_t minutes =
+      (DaysSince1970(year, month, day) * 24 + hour) * 60 + minute - offsetMinutes;
+  return (minutes * 60 + second) * 1000 + millisecond;
 }
 
 std::string_view PictureOrderName(PictureOrder order) noexcept {
@@ -301,6 +398,13 @@ std::vector<std::size_t> ChoosePictures(const std::vector<PictureEntry>& entries
         break;
       case PictureOrder::Type:
         key = static_cast<std::uint64_t>(PictureTypeOf(picture));
+        break;
+      case PictureOrder::Taken:
+        // Earlier first, before 1970 too; unknown after every time that can be written.
+        key = std::numeric_limits<std::uint64_t>::max();
+        if (const std::optional<std::int64_t> time = TakenMilliseconds(picture.meta.taken)) {
+          key = static_cast<std::uint64_t>(*time) ^ (std::uint64_t{1} << 63);
+        }
         break;
     }
     chosen.emplace_back(key, i);

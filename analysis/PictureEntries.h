@@ -9,6 +9,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -102,10 +103,15 @@ struct PictureFilter {
   std::string contains;
   // Leaves out what LooksLikeTrackingPixel says.
   bool hideTracking = false;
+  // Lets through only a picture whose own file names its creator or a licence (meta.creator or
+  // meta.licence). The licence a page declares does not count: it says what the page allows,
+  // not who made the picture or on what terms its file may travel on its own.
+  bool withCreator = false;
 
   bool Passes(const PictureEntry& entry) const;
   bool ChoosesAll() const noexcept {
-    return minWidth <= 0 && minHeight <= 0 && types.none() && contains.empty() && !hideTracking;
+    return minWidth <= 0 && minHeight <= 0 && types.none() && contains.empty() && !hideTracking &&
+           !withCreator;
   }
 };
 
@@ -114,11 +120,19 @@ enum class PictureOrder {
   Area,   // largest first by pixel area; unknown sizes last
   Bytes,  // largest file first; unknown sizes last
   Type,   // by type, in the order of PictureType
+  Taken,  // by the time it was taken (meta.taken), oldest first; unknown or unreadable last
 };
 
-// "page", "area", "bytes", "type".
+// "page", "area", "bytes", "type", "taken".
 std::string_view PictureOrderName(PictureOrder order) noexcept;
 std::optional<PictureOrder> PictureOrderNamed(std::string_view name) noexcept;
+
+// The time of a picture's meta.taken as milliseconds since 1970-01-01T00:00:00Z, for ordering:
+// an ISO 8601 date "2021-06-05", with a time "T14:03" or "T14:03:09" and its fraction ".25" (a
+// space may stand for the "T"), then "Z" or an offset "+02:00" ("+0200", "+02"). A time without
+// an offset is read as UTC; a month or day left out is the first ("2021" is its 1 January).
+// Nothing for text that is not such a time or names no real day ("2021-02-30").
+std::optional<std::int64_t> TakenMilliseconds(std::string_view taken) noexcept;
 
 // The entries that pass the filter, as indexes into `entries`, in the order asked for; entries
 // that compare equal keep page order.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -33,6 +34,46 @@ std::string UnsafeName(const std::string& name) {
   for (const char c : name) {
     if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
       return "holds a slash or a control character";
+    }
+  }
+  return "";
+}
+
+// A time read from a file's text, written again as UTC with its milliseconds, reads as the same
+// time; the pictures ordered by the time taken (their file names standing for it) come oldest
+// first, each once, the unknown last.
+std::string CheckTakenInvariants(const std::string& markup, std::vector<PictureEntry> entries) {
+  std::vector<std::string> texts{markup};
+  for (PictureEntry& entry : entries) {
+    entry.picture.meta.taken = entry.picture.name;
+    texts.push_back(entry.picture.name);
+  }
+  for (const std::string& text : texts) {
+    const std::optional<std::int64_t> time = TakenMilliseconds(text);
+    if (!time) continue;
+    const std::int64_t seconds = *time >= 0 ? *time / 1000 : (*time - 999) / 1000;
+    GDateTime* utc = g_date_time_new_from_unix_utc(seconds);
+    if (utc == nullptr) return "the time of '" + text + "' is no day GLib knows";
+    char again[64];
+    std::snprintf(again, sizeof again, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ",
+                  g_date_time_get_year(utc), g_date_time_get_month(utc),
+                  g_date_time_get_day_of_month(utc), g_date_time_get_hour(utc),
+                  g_date_time_get_minute(utc), g_date_time_get_second(utc),
+                  static_cast<int>(*time - seconds * 1000));
+    g_date_time_unref(utc);
+    if (TakenMilliseconds(again) != time) {
+      return "'" + text + "' read again as " + std::string(again) + " differs";
+    }
+  }
+  const std::vector<std::size_t> chosen = ChoosePictures(entries, {}, PictureOrder::Taken);
+  if (chosen.size() != entries.size()) return "order taken does not choose each entry";
+  for (std::size_t i = 1; i < chosen.size(); ++i) {
+    const auto before = TakenMilliseconds(entries[chosen[i - 1]].picture.meta.taken);
+    const auto after = TakenMilliseconds(entries[chosen[i]].picture.meta.taken);
+    if ((!before && after) || (before && after && *before > *after) ||
+        (before == after && chosen[i - 1] > chosen[i])) {
+      return "order taken puts " + entries[chosen[i - 1]].picture.name + " before " +
+             entries[chosen[i]].picture.name;
     }
   }
   return "";
@@ -75,8 +116,8 @@ std::string CheckPictureChoiceInvariants(const std::string& markup, const std::s
     }
   }
 
-  for (const PictureOrder order :
-       {PictureOrder::Page, PictureOrder::Area, PictureOrder::Bytes, PictureOrder::Type}) {
+  for (const PictureOrder order : {PictureOrder::Page, PictureOrder::Area, PictureOrder::Bytes,
+                                   PictureOrder::Type, PictureOrder::Taken}) {
     const std::vector<std::size_t> chosen = ChoosePictures(entries, {}, order);
     if (std::set<std::size_t>(chosen.begin(), chosen.end()).size() != entries.size() ||
         chosen.size() != entries.size()) {
@@ -119,7 +160,7 @@ std::string CheckPictureChoiceInvariants(const std::string& markup, const std::s
     }
   }
   if (parts != 2) return "the page folder '" + folder.string() + "' is not host/title";
-  return "";
+  return CheckTakenInvariants(markup, entries);
 }
 
 }  // namespace velmora

@@ -30,14 +30,15 @@ constexpr double kDefaultAtLeast = 200;
 constexpr const char* kSaving =
     "Pictures are being saved; the next save can start when it has ended";
 
-constexpr const char* kSortCaptions[] = {"Page order", "Largest first", "File size", "Type"};
+constexpr const char* kSortCaptions[] = {"Page order", "Largest first", "File size", "Type",
+                                         "Time taken"};
 
 // The toolbar's two rows fit above a pane of the window's first size.
 constexpr const char* kToolbarCss =
     ".images-toolbar button { padding: 1px 6px; min-height: 0; }"
     ".images-toolbar entry { min-height: 0; padding-top: 1px; padding-bottom: 1px; }";
 constexpr PictureOrder kOrders[] = {PictureOrder::Page, PictureOrder::Area, PictureOrder::Bytes,
-                                    PictureOrder::Type};
+                                    PictureOrder::Type, PictureOrder::Taken};
 
 std::string Count(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -111,22 +112,29 @@ void ImagesTool::BuildToolbar() {
   spnSize.set_value(kDefaultAtLeast);
   spnSize.set_width_chars(5);
   spnSize.set_tooltip_text("Least width and height in pixels");
+  chkWithCreator.set_label("Creator or licence");
+  chkWithCreator.set_tooltip_text(
+      "Only the pictures whose own file names their creator or a licence");
   for (std::size_t i = 0; i < kPictureTypeCount; ++i) {
     chkType[i].set_label(std::string(PictureTypeName(static_cast<PictureType>(i))));
     typesBox_.pack_start(chkType[i], Gtk::PACK_SHRINK);
   }
+  // Who made a picture is a choice of which pictures, as its type is; the toolbar's row has no
+  // room for another check at the window's first size.
+  typesBox_.pack_start(typesRule_, Gtk::PACK_SHRINK);
+  typesBox_.pack_start(chkWithCreator, Gtk::PACK_SHRINK);
   typesBox_.set_border_width(6);
   typesBox_.show_all();
   typesPopover_.add(typesBox_);
   cmdTypes.set_popover(typesPopover_);
-  cmdTypes.set_tooltip_text("The types of picture shown");
+  cmdTypes.set_tooltip_text("The types of picture shown, and whether only credited ones");
   ShowTypesLabel();
   chkHideTracking.set_label("hide 1 \u00d7 1 and tracking pixels");
   for (const char* caption : kSortCaptions) cboSort.append(caption);
   cboSort.set_active(0);
   cboSort.set_tooltip_text(
       "The order of the pictures: as the page shows them, largest first by "
-      "pixel area, largest file first, or by type");
+      "pixel area, largest file first, by type, or by the time taken, oldest first");
 
   lblCount.set_has_frame(false);
   lblCount.set_editable(false);
@@ -203,6 +211,10 @@ void ImagesTool::ConnectEvents() {
     });
   }
   chkHideTracking.signal_toggled().connect([this] { Choose(true); });
+  chkWithCreator.signal_toggled().connect([this] {
+    ShowTypesLabel();
+    Choose(true);
+  });
   cboSort.signal_changed().connect([this] { Choose(true); });
   optGrid.signal_toggled().connect([this] {
     if (!settingView_) SetView(optGrid.get_active() ? View::Grid : View::List);
@@ -332,6 +344,7 @@ PictureFilter ImagesTool::Filter() const {
   for (std::size_t i = 0; i < kPictureTypeCount; ++i) filter.types[i] = chkType[i].get_active();
   filter.contains = txtContains.get_text();
   filter.hideTracking = chkHideTracking.get_active();
+  filter.withCreator = chkWithCreator.get_active();
   return filter;
 }
 
@@ -344,7 +357,7 @@ PictureOrder ImagesTool::Order() const {
 void ImagesTool::Choose(bool byUser) {
   if (holdChoice_) return;
   shown_ = ChoosePictures(Entries(), Filter(), Order());
-  grid.Show(Entries(), shown_);
+  grid.Show(Entries(), shown_, page_->snapshot->locationUrl, page_->licence);
   if (byUser && view_ != View::Grid) SetView(View::Grid);
   ShowCount();
 }
@@ -371,7 +384,9 @@ void ImagesTool::ShowTypesLabel() {
     label +=
         (label.empty() ? "" : ", ") + std::string(PictureTypeName(static_cast<PictureType>(i)));
   }
-  cmdTypes.set_label((label.empty() ? std::string("All types") : label) + " \u25be");
+  if (label.empty()) label = "All types";
+  if (chkWithCreator.get_active()) label += ", credited";
+  cmdTypes.set_label(label + " \u25be");
 }
 
 void ImagesTool::ClearFilter() {
@@ -380,6 +395,7 @@ void ImagesTool::ClearFilter() {
   cboSize.set_active(0);
   for (Gtk::CheckButton& type : chkType) type.set_active(false);
   chkHideTracking.set_active(false);
+  chkWithCreator.set_active(false);
   holdChoice_ = false;
   Choose(false);
 }

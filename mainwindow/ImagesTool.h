@@ -1,8 +1,8 @@
 // The Images tool: a toolbar above the Images pane, shown while that tab is, that makes the
 // page's pictures a working set. It counts them ("128 pictures · 14 shown · 3 selected"), narrows
-// them (text of the address, least size, types, no tracking pixels), orders them, and switches
-// between the designed gallery page (List, the pane itself) and a grid of thumbnails (Grid,
-// PictureGrid). Its actions work on the selection, or on all shown when nothing is selected:
+// them (text of the address, least size, types, no tracking pixels, credited), orders them, and
+// switches between the designed gallery page (List, the pane itself) and a grid of thumbnails
+// (Grid, PictureGrid). Its actions work on the selection, or on all shown when nothing is selected:
 // Save… (names and folder in SavePicturesDialog, the saving in SaveImagesWindow), Copy
 // Addresses, Export List… (JSON or CSV) and Open in Browser Tab; a picture's context menu offers
 // them for that one picture, Copy Image, and Show in Source Code (the Source Code tab at the
@@ -23,6 +23,7 @@
 #include <gtkmm/popover.h>
 #include <gtkmm/radiobutton.h>
 #include <gtkmm/searchentry.h>
+#include <gtkmm/separator.h>
 #include <gtkmm/spinbutton.h>
 #include <gtkmm/window.h>
 
@@ -136,6 +137,8 @@ class ImagesTool {
   Gtk::MenuButton cmdTypes;
   std::array<Gtk::CheckButton, kPictureTypeCount> chkType;
   Gtk::CheckButton chkHideTracking;
+  // Only the pictures whose file credits its creator or names a licence (under the types).
+  Gtk::CheckButton chkWithCreator;
   Gtk::Entry lblCount;  // read-only and borderless, as the find bar's count is
   Gtk::Button cmdSave, cmdCopyAddresses, cmdExport, cmdOpen;
   Gtk::RadioButton optList, optGrid;
@@ -175,6 +178,7 @@ class ImagesTool {
   Gtk::Box views_{Gtk::ORIENTATION_HORIZONTAL, 0};
   Gtk::Popover typesPopover_;
   Gtk::Box typesBox_{Gtk::ORIENTATION_VERTICAL, 2};
+  Gtk::Separator typesRule_;
   Gtk::Menu contextMenu_;
   std::array<Gtk::MenuItem, 6> contextItems_;
   std::size_t contextEntry_ = 0;

@@ -2,54 +2,20 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
-#include <glibmm/markup.h>
 #include <gtkmm/accelgroup.h>
 #include <gtkmm/icontheme.h>
+#include <pango/pango.h>
 
 #include <algorithm>
 #include <set>
 
-#include "analysis/GalleryPage.h"
-#include "common/KeptFiles.h"
+#include "analysis/PictureCaptions.h"
 
 namespace velmora {
 
 namespace {
 
 constexpr int kPlaceholderSide = 48;
-
-// "640 × 480 · PNG · 34 KB": what is known of the picture's size, type and bytes.
-std::string Caption(const CensusImage& picture) {
-  std::vector<std::string> parts;
-  if (picture.width > 0 && picture.height > 0) {
-    parts.push_back(std::to_string(picture.width) + " \u00d7 " + std::to_string(picture.height));
-  } else if (picture.width > 0) {
-    parts.push_back(std::to_string(picture.width) + " px wide");
-  }
-  std::string type = ShortTypeName(picture.type);
-  if (type.empty() && PictureTypeOf(picture) != PictureType::Other) {
-    type = PictureTypeName(PictureTypeOf(picture));
-  }
-  if (!type.empty()) parts.push_back(type);
-  if (picture.bytes > 0) parts.push_back(ReadableByteSize(picture.bytes));
-  if (parts.empty()) return "size unknown";
-  std::string caption = parts.front();
-  for (std::size_t i = 1; i < parts.size(); ++i) caption += " \u00b7 " + parts[i];
-  return caption;
-}
-
-std::string ShownName(const CensusImage& picture) {
-  if (!picture.name.empty()) return picture.name;
-  if (picture.url.rfind("data:", 0) == 0) return "inline picture";
-  const std::string name = FileNameOfUri(picture.url);
-  return name.empty() ? picture.url : name;
-}
-
-// A data: address is long and says nothing: its start is enough.
-std::string ShownAddress(const std::string& url) {
-  constexpr std::size_t kLongest = 300;
-  return url.size() <= kLongest ? url : url.substr(0, kLongest) + "\u2026";
-}
 
 Glib::RefPtr<Gdk::Pixbuf> MakePlaceholder() {
   try {
@@ -86,7 +52,8 @@ PictureGrid::PictureGrid(BrowserControl& page)
   captionCell_.property_scale() = 0.85;
   alsoCell_.property_scale() = 0.85;
   alsoCell_.property_style() = Pango::STYLE_ITALIC;
-  for (Gtk::CellRendererText* cell : {&captionCell_, &nameCell_, &alsoCell_}) {
+  creditCell_.property_scale() = 0.85;
+  for (Gtk::CellRendererText* cell : {&captionCell_, &nameCell_, &creditCell_, &alsoCell_}) {
     cell->property_xalign() = 0.5;
     cell->property_alignment() = Pango::ALIGN_CENTER;
     cell->property_ellipsize() = Pango::ELLIPSIZE_MIDDLE;
@@ -98,7 +65,7 @@ PictureGrid::PictureGrid(BrowserControl& page)
   int lineHeight = 0;
   icons.create_pango_layout("Ag")->get_pixel_size(lineWidth, lineHeight);
   pictureCell_.set_fixed_size(kThumbnailSide, kThumbnailSide);
-  for (Gtk::CellRendererText* cell : {&captionCell_, &nameCell_, &alsoCell_}) {
+  for (Gtk::CellRendererText* cell : {&captionCell_, &nameCell_, &creditCell_, &alsoCell_}) {
     cell->set_fixed_size(kItemWidth, lineHeight + 2 * static_cast<int>(cell->property_ypad()));
   }
   icons.pack_start(pictureCell_, false);
@@ -107,6 +74,9 @@ PictureGrid::PictureGrid(BrowserControl& page)
   icons.add_attribute(captionCell_.property_text(), columns_.caption);
   icons.pack_start(nameCell_, false);
   icons.add_attribute(nameCell_.property_text(), columns_.name);
+  icons.pack_start(creditCell_, false);
+  icons.add_attribute(creditCell_.property_text(), columns_.credit);
+  icons.add_attribute(creditCell_.property_visible(), columns_.hasCredit);
   icons.pack_start(alsoCell_, false);
   icons.add_attribute(alsoCell_.property_text(), columns_.also);
   icons.add_attribute(alsoCell_.property_visible(), columns_.hasAlso);
@@ -115,6 +85,9 @@ PictureGrid::PictureGrid(BrowserControl& page)
   add(icons);
   icons.show();
 
+  icons.describe = [this](std::size_t position) {
+    return position < items_.size() ? items_[position].spoken : PictureIcons::Spoken{};
+  };
   icons.signal_selection_changed().connect([this] {
     if (!bulk_) CountSelected();
   });
@@ -143,7 +116,8 @@ PictureGrid::~PictureGrid() {
 // ---- What is shown --------------------------------------------------------------------------
 
 void PictureGrid::Show(const std::vector<PictureEntry>& entries,
-                       const std::vector<std::size_t>& shown) {
+                       const std::vector<std::size_t>& shown, std::string_view pageUrl,
+                       std::string_view pageLicence) {
   std::set<std::string> selected;
   for (std::size_t entry : Selected()) {
     for (const Item& item : items_) {
@@ -165,26 +139,23 @@ void PictureGrid::Show(const std::vector<PictureEntry>& entries,
   for (std::size_t entryIndex : shown) {
     const PictureEntry& entry = entries.at(entryIndex);
     const CensusImage& picture = entry.picture;
-    Item item{entryIndex, picture.url, {picture.url}, store_->append()};
+    Item item{entryIndex, picture.url, {picture.url}, store_->append(), {}};
     for (const PictureVariant& other : entry.others) item.forms.push_back(other.url);
     Gtk::TreeModel::Row row = *item.row;
     const auto kept = thumbnails_.Find(picture.url);
     row[columns_.thumbnail] = kept && *kept ? *kept : placeholder_;
     const std::string savedFile = savedAs ? savedAs(entry) : "";
-    row[columns_.caption] = Caption(picture);
-    row[columns_.name] = savedFile.empty() ? ShownName(picture) : kSavedMark + ShownName(picture);
+    const std::string name = ShownName(picture);
+    row[columns_.caption] = CaptionText(picture);
+    row[columns_.name] = savedFile.empty() ? name : kSavedMark + name;
+    const std::string credit = CreditText(picture.meta);
+    row[columns_.credit] = credit;
+    row[columns_.hasCredit] = !credit.empty();
     const std::string also = AlsoText(entry);
     row[columns_.also] = also;
     row[columns_.hasAlso] = !also.empty();
-    std::string tooltip = Glib::Markup::escape_text(ShownAddress(picture.url));
-    for (const PictureVariant& other : entry.others) {
-      tooltip += "\n<small>" + Glib::Markup::escape_text(ShownAddress(other.url)) + "</small>";
-    }
-    if (!entry.page.empty()) {
-      tooltip += "\nFound on " + Glib::Markup::escape_text(ShownAddress(entry.page));
-    }
-    if (!savedFile.empty()) tooltip += "\nSaved as " + Glib::Markup::escape_text(savedFile);
-    row[columns_.tooltip] = tooltip;
+    row[columns_.tooltip] = TooltipMarkup(entry, pageUrl, pageLicence, savedFile);
+    item.spoken = {name, SpokenDescription(entry, !savedFile.empty())};
     positionOf_.emplace(picture.url, items_.size());
     items_.push_back(std::move(item));
   }
@@ -205,7 +176,7 @@ void PictureGrid::Show(const std::vector<PictureEntry>& entries,
 
 void PictureGrid::Clear() {
   thumbnails_.Clear();
-  Show({}, {});
+  Show({}, {}, "", "");
 }
 
 Gtk::TreeModel::Path PictureGrid::PathOf(std::size_t position) const {
@@ -224,9 +195,19 @@ std::string PictureGrid::NameAt(std::size_t position) const {
   return Glib::ustring(row[columns_.name]);
 }
 
+std::string PictureGrid::CreditAt(std::size_t position) const {
+  const Gtk::TreeModel::Row row = *items_.at(position).row;
+  return row[columns_.hasCredit] ? std::string(Glib::ustring(row[columns_.credit])) : "";
+}
+
 std::string PictureGrid::TooltipAt(std::size_t position) const {
   const Gtk::TreeModel::Row row = *items_.at(position).row;
-  return Glib::ustring(row[columns_.tooltip]);
+  const Glib::ustring markup = row[columns_.tooltip];
+  gchar* text = nullptr;
+  if (!pango_parse_markup(markup.c_str(), -1, 0, nullptr, &text, nullptr, nullptr)) return markup;
+  std::string shown = text;
+  g_free(text);
+  return shown;
 }
 
 // ---- Selection ------------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 // The grid of the Images tool: the pictures it shows as thumbnails in rows, each captioned with
-// what is known of it ("640 × 480 · PNG · 34 KB"), its name and, for a picture the page also
-// shows at other sizes, what they add ("also 320 w, 640 w"); hovering shows its address. A
-// picture saved before is marked with a tick, and its tooltip says where it was saved.
+// what is known of it ("640 × 480 · PNG · 34 KB"), its name, its creator when its file names one
+// ("by Ann Smith") and, for a picture the page also shows at other sizes, what they add ("also
+// 320 w, 640 w"); hovering shows every fact known of it (PictureAbout.h). A picture saved before
+// is marked with a tick, and its tooltip says where it was saved. A screen reader finds each
+// picture by its name and what it shows (PictureIcons).
 //
 // The selection is a set the user builds one picture at a time: a click or Space toggles a
 // picture, Shift-click adds the range from the last one toggled, Ctrl+A selects all shown, Ctrl+I
@@ -24,11 +26,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "analysis/PictureEntries.h"
 #include "hosted/BrowserControl.h"
+#include "mainwindow/PictureIcons.h"
 #include "mainwindow/ThumbnailCache.h"
 
 namespace velmora {
@@ -47,9 +51,11 @@ class PictureGrid : public Gtk::ScrolledWindow {
   PictureGrid(const PictureGrid&) = delete;
   PictureGrid& operator=(const PictureGrid&) = delete;
 
-  // Shows the entries `shown` of `entries`, in that order (the grid keeps what it needs of them).
+  // Shows the entries `shown` of `entries`, in that order (the grid keeps what it needs of them),
+  // found on the page at `pageUrl` that declares the licence `pageLicence` ("" for none).
   // Pictures still shown stay selected, and the cursor stays on its picture.
-  void Show(const std::vector<PictureEntry>& entries, const std::vector<std::size_t>& shown);
+  void Show(const std::vector<PictureEntry>& entries, const std::vector<std::size_t>& shown,
+            std::string_view pageUrl, std::string_view pageLicence);
   // A new page: nothing shown, selected or kept.
   void Clear();
 
@@ -83,9 +89,11 @@ class PictureGrid : public Gtk::ScrolledWindow {
   bool ShowsThumbnail(std::size_t position) const;
   // Thumbnails kept now.
   std::size_t KeptThumbnails() const noexcept { return thumbnails_.Kept(); }
-  // The caption, name and tooltip of a position, as shown.
+  // The caption, name, credit ("" when none shows) and tooltip of a position, as shown: the
+  // tooltip's text without its markup.
   std::string CaptionAt(std::size_t position) const;
   std::string NameAt(std::size_t position) const;
+  std::string CreditAt(std::size_t position) const;
   std::string TooltipAt(std::size_t position) const;
 
   // Where the picture of an entry was saved; "" when it was not. Asked for each picture shown.
@@ -99,7 +107,7 @@ class PictureGrid : public Gtk::ScrolledWindow {
   // Ctrl+F: the user wants to narrow what is shown.
   sigc::signal<void()> FilterAsked;
 
-  Gtk::IconView icons;
+  PictureIcons icons{"Pictures"};
 
  private:
   struct Columns : Gtk::TreeModelColumnRecord {
@@ -109,11 +117,15 @@ class PictureGrid : public Gtk::ScrolledWindow {
       add(name);
       add(also);
       add(hasAlso);
+      add(credit);
+      add(hasCredit);
       add(tooltip);
     }
     Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>> thumbnail;
     Gtk::TreeModelColumn<Glib::ustring> caption, name, also;
     Gtk::TreeModelColumn<bool> hasAlso;
+    Gtk::TreeModelColumn<Glib::ustring> credit;
+    Gtk::TreeModelColumn<bool> hasCredit;
     Gtk::TreeModelColumn<Glib::ustring> tooltip;  // markup
   };
   // What the grid keeps of a shown entry.
@@ -123,6 +135,8 @@ class PictureGrid : public Gtk::ScrolledWindow {
     // Where its bytes may be had: its own address first, then its other forms.
     std::vector<std::string> forms;
     Gtk::TreeModel::iterator row;
+    // What a screen reader says of it.
+    PictureIcons::Spoken spoken;
   };
 
   Gtk::TreeModel::Path PathOf(std::size_t position) const;
@@ -146,7 +160,7 @@ class PictureGrid : public Gtk::ScrolledWindow {
   Columns columns_;
   Glib::RefPtr<Gtk::ListStore> store_;
   Gtk::CellRendererPixbuf pictureCell_;
-  Gtk::CellRendererText captionCell_, nameCell_, alsoCell_;
+  Gtk::CellRendererText captionCell_, nameCell_, creditCell_, alsoCell_;
   Glib::RefPtr<Gdk::Pixbuf> placeholder_;
   std::vector<Item> items_;
   std::unordered_map<std::string, std::size_t> positionOf_;  // by url

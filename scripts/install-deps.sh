@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev
   clang clang-format libclang-rt-14-dev
   xvfb xauth imagemagick xdotool python3
+  dbus at-spi2-core libglib2.0-bin python3-gi gir1.2-atspi-2.0
   dpkg-dev file desktop-file-utils appstream
 )
 

@@ -69,7 +69,7 @@ TEST(VelmoraAnalyze, UsageAndErrors) {
       {{"--min-size", "-3", "a.html"}, 2, "--min-size takes a number of pixels"},
       {{"--min-width", "wide", "a.html"}, 2, "--min-width"},
       {{"--type", "png,tiff", "a.html"}, 2, "'tiff'"},
-      {{"--sort", "size", "a.html"}, 2, "--sort takes page, area, bytes or type"},
+      {{"--sort", "size", "a.html"}, 2, "--sort takes page, area, bytes, type or taken"},
       {{"--save", dir.path().string(), "--name", "{nmae}", "a.html"}, 2, "{nmae}"},
       {{"--name", "{n}", "a.html"}, 2, "--name goes with --save"},
       {{"--again", "a.html"}, 2, "--again goes with --save"},
@@ -361,6 +361,10 @@ TEST(VelmoraAnalyze, ChoicesNarrowAndOrderTheJsonCensus) {
       {{"--type", "svg", "--type", "GIF", "--sort", "bytes"},
        {"tall.gif", "chart.svg", "pixel.gif"}},
       {{"--hide-tracking", "--type", "gif"}, {"tall.gif"}},
+      // No file of the site says when it was taken or who made it: page order, and none.
+      {{"--sort", "taken", "--type", "gif,png"},
+       {"big.png", "tall.gif", "icon.png", "mislabelled.jpg", "pixel.gif"}},
+      {{"--with-creator"}, {}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;

@@ -2,6 +2,7 @@
 // tables.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,6 +113,123 @@ TEST(ChoosePictures, OrdersAreStableAndPutUnknownSizesLast) {
     EXPECT_EQ(PictureOrderNamed(PictureOrderName(c.order)), c.order);
   }
   EXPECT_EQ(PictureOrderNamed("size"), std::nullopt);
+}
+
+// A picture at `url` whose file gives the creator, licence and time taken.
+CensusImage Described(std::string url, std::string creator, std::string licence,
+                      std::string taken = "") {
+  CensusImage picture = Pic(std::move(url), 640, 480, "image/jpeg");
+  picture.meta.creator = std::move(creator);
+  picture.meta.licence = std::move(licence);
+  picture.meta.taken = std::move(taken);
+  return picture;
+}
+
+TEST(PictureFilter, WithCreatorLetsThroughWhatTheFileCredits) {
+  CensusImage rightsOnly = Described("http://h/rights.jpg", "", "");
+  rightsOnly.meta.rights = "(c) Someone";
+  rightsOnly.alt = "by Ann Smith";
+  const std::vector<PictureEntry> entries = Entries({
+      Described("http://h/both.jpg", "Ann Smith", "https://creativecommons.org/licenses/by/4.0/"),
+      Described("http://h/creator.jpg", "Ann Smith", ""),
+      Described("http://h/licence.jpg", "", "CC BY-SA 4.0"),
+      Described("http://h/none.jpg", "", ""),
+      rightsOnly,
+      Described("http://h/tiny-creator.jpg", "Bob", ""),
+  });
+  const struct {
+    PictureFilter filter;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {{0, 0, {}, "", false, false},
+       {"both.jpg", "creator.jpg", "licence.jpg", "none.jpg", "rights.jpg", "tiny-creator.jpg"}},
+      {{0, 0, {}, "", false, true}, {"both.jpg", "creator.jpg", "licence.jpg", "tiny-creator.jpg"}},
+      {{0, 0, {}, "TINY", false, true}, {"tiny-creator.jpg"}},
+      {{0, 0, {}, "none", false, true}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> names;
+    for (const std::string& url : Chosen(entries, c.filter, PictureOrder::Page)) {
+      names.push_back(url.substr(url.rfind('/') + 1));
+    }
+    EXPECT_EQ(names, c.expected) << c.filter.withCreator << " '" << c.filter.contains << "'";
+    EXPECT_EQ(c.filter.ChoosesAll(), !c.filter.withCreator && c.filter.contains.empty());
+  }
+}
+
+TEST(TakenMilliseconds, ReadsTheFormsOfIso8601AFileGives) {
+  constexpr std::int64_t kDay = 86'400'000;
+  const struct {
+    const char* taken;
+    std::optional<std::int64_t> expected;
+  } cases[] = {
+      {"1970-01-01T00:00:00", 0},
+      {"1970-01-01T00:00:00Z", 0},
+      {"1970-01-02", kDay},
+      {"1970-01-01T01:00:00+01:00", 0},
+      {"1970-01-01T01:00:00+0100", 0},
+      {"1970-01-01T01:00:00+01", 0},
+      {"1969-12-31T23:00:00-01:00", 0},
+      {"1970-01-01 00:00:01.5", 1'500},
+      {"1970-01-01T00:00:01,25", 1'250},
+      {"1970-01-01T00:01", 60'000},
+      {"1970-01-01T00:01+00:00", 60'000},
+      {"  1970-01-01T00:00:00  ", 0},
+      {"1970", 0},
+      {"1970-02", 31 * kDay},
+      {"1969-12-31", -kDay},
+      {"2000-03-01", 11'017 * kDay},  // after a leap day of a year that divides by 400
+      {"2021-06-05T14:03:09", 1'622'901'789'000},
+      {"0001-01-01", -62'135'596'800'000},
+      {"2021-02-29", std::nullopt},
+      {"2020-02-30", std::nullopt},
+      {"2021-13-01", std::nullopt},
+      {"2021-06-05T24:00:00", std::nullopt},
+      {"2021-06-05T14:60", std::nullopt},
+      {"2021-06-05T14", std::nullopt},
+      {"2021-06-05T", std::nullopt},
+      {"2021-06-05T14:03:09+02:", std::nullopt},
+      {"2021-06-05T14:03:09+24:00", std::nullopt},
+      {"2021-06-05T14:03:09Zoo", std::nullopt},
+      {"2021-06-05T14:03:09.", std::nullopt},
+      {"2021:06:05 14:03:09", std::nullopt},
+      {"2021-06T14:00", std::nullopt},
+      {"2021Z", std::nullopt},
+      {"0000-01-01", std::nullopt},
+      {"21-06-05", std::nullopt},
+      {"yesterday", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TakenMilliseconds(c.taken), c.expected) << c.taken;
+}
+
+TEST(ChoosePictures, TakenOrdersByTimeOldestFirstUnknownLastTiesInPageOrder) {
+  const std::vector<PictureEntry> entries = Entries({
+      Described("http://h/1.jpg", "", "", "2021-06-05T14:03:09"),
+      Described("http://h/2.jpg", "", "", ""),
+      Described("http://h/3.jpg", "", "", "2021-06-05T13:03:09-02:00"),  // 15:03 UTC
+      Described("http://h/4.jpg", "", "", "1965-07-01"),
+      Described("http://h/5.jpg", "", "", "not a time"),
+      Described("http://h/6.jpg", "", "", "2021-06-05T14:03:09Z"),  // the same time as 1
+      Described("http://h/7.jpg", "", "", "2021-06-05T14:03:09.500"),
+  });
+  const struct {
+    PictureFilter filter;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {{}, {"4", "1", "6", "7", "3", "2", "5"}},
+      {{0, 0, {}, "", false, true}, {}},
+      {{0, 0, {}, "h/3", false, false}, {"3"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> numbers;
+    for (const std::string& url : Chosen(entries, c.filter, PictureOrder::Taken)) {
+      numbers.push_back(url.substr(9, 1));
+    }
+    EXPECT_EQ(numbers, c.expected) << "'" << c.filter.contains << "'";
+  }
+  EXPECT_EQ(PictureOrderName(PictureOrder::Taken), "taken");
+  EXPECT_EQ(PictureOrderNamed("TAKEN"), PictureOrder::Taken);
 }
 
 TEST(OnePerPicture, SameBytesSharedAddressesAndLinkedThumbnailsAreOneEntry) {

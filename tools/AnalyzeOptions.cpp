@@ -54,9 +54,12 @@ constexpr const char* kDescription =
     "\n"
     "Choosing pictures: --min-size, --min-width, --min-height (the last two override\n"
     "the first for their side), --type (by the type of the bytes, else by the file\n"
-    "name's extension; comma-separated or repeated), --contains, --hide-tracking and\n"
-    "--sort (page: as the page shows them; area: largest first by pixel area; bytes:\n"
-    "largest file first; type: by type; unknown sizes last) narrow and order the\n"
+    "name's extension; comma-separated or repeated), --contains, --hide-tracking,\n"
+    "--with-creator (pictures whose own file names their creator or a licence; the\n"
+    "licence a page declares does not count) and --sort (page: as the page shows\n"
+    "them; area: largest first by pixel area; bytes: largest file first; type: by\n"
+    "type; taken: by the time the file says it was taken, oldest first; unknown sizes\n"
+    "and times last) narrow and order the\n"
     "census that --json prints and --save saves, in that order, into DIR (created\n"
     "when missing); the gallery and the work files stay as they are. Pictures with\n"
     "the same bytes count once. The size, type and bytes of the page's own pictures\n"
@@ -115,6 +118,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   gboolean help = FALSE;
   gboolean json = FALSE;
   gboolean hideTracking = FALSE;
+  gboolean withCreator = FALSE;
   gboolean served = FALSE;
   gboolean again = FALSE;
   g_autofree gchar* url = nullptr;
@@ -160,7 +164,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
        "Pictures whose address holds TEXT (any case)", "TEXT"},
       {"hide-tracking", 0, 0, G_OPTION_ARG_NONE, &hideTracking,
        "Leave out 1 x 1 pictures and tracking pixels", nullptr},
-      {"sort", 0, 0, G_OPTION_ARG_FILENAME, &sort, "Order: page, area, bytes or type", "ORDER"},
+      {"with-creator", 0, 0, G_OPTION_ARG_NONE, &withCreator,
+       "Pictures whose file names their creator or a licence", nullptr},
+      {"sort", 0, 0, G_OPTION_ARG_FILENAME, &sort, "Order: page, area, bytes, type or taken",
+       "ORDER"},
       {"save", 0, 0, G_OPTION_ARG_FILENAME, &save, "Save the chosen pictures into DIR", "DIR"},
       {"name", 0, 0, G_OPTION_ARG_FILENAME, &name, "The names of saved pictures", "PATTERN"},
       {"again", 0, 0, G_OPTION_ARG_NONE, &again, "Save pictures that were saved before too",
@@ -240,10 +247,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   }
   if (contains != nullptr) filter.contains = contains;
   filter.hideTracking = hideTracking;
+  filter.withCreator = withCreator;
   if (sort != nullptr) {
     const std::optional<PictureOrder> order = PictureOrderNamed(sort);
     if (!order)
-      return UsageError("--sort takes page, area, bytes or type, not '" + std::string(sort) + "'");
+      return UsageError("--sort takes page, area, bytes, type or taken, not '" + std::string(sort) +
+                        "'");
     options.order = *order;
   }
   if (save != nullptr) {

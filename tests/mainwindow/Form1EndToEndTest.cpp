@@ -397,7 +397,14 @@ TEST_F(ImagesToolEndToEnd, FilterAndSortChangeWhatTheGridShows) {
                        "the bytes of e.jpg"));
   EXPECT_EQ(tool.grid.CaptionAt(0).rfind("800 \u00d7 600 \u00b7 JPEG \u00b7 ", 0), 0u)
       << tool.grid.CaptionAt(0);
-  EXPECT_EQ(tool.grid.TooltipAt(0), server_.Url("/pics/e.jpg"));
+  // The tooltip says every fact known of it, one a line.
+  const std::string tooltip = tool.grid.TooltipAt(0);
+  EXPECT_EQ(tooltip.rfind("Address " + server_.Url("/pics/e.jpg") + "\nFound on " +
+                              tool.Page()->snapshot->locationUrl +
+                              "\nSize 800 \u00d7 600\nType JPEG\nBytes ",
+                          0),
+            0u)
+      << tooltip;
   tool.chkType[static_cast<std::size_t>(PictureType::Png)].set_active(true);
   EXPECT_EQ(GridNames(), (std::vector<std::string>{"a.png", "c.png"}));
   EXPECT_EQ(tool.lblCount.get_text(), "7 pictures \u00b7 2 shown \u00b7 0 selected");

@@ -189,6 +189,48 @@ TEST_F(ImagesToolTest, ChoicesNarrowAndOrderAndANewPageShowsTheListAgain) {
   EXPECT_EQ(tool->lblCount.get_text(), "6 pictures \u00b7 6 shown \u00b7 0 selected");
 }
 
+// What the files say of their pictures: the creator check and the Time taken order choose by it,
+// the grid credits the creator under the name and its tooltip lists the facts; a picture the
+// check hides is shown again when a link asks for it.
+TEST_F(ImagesToolTest, CreatorCheckAndTimeTakenChooseByWhatTheFilesSay) {
+  std::vector<CensusImage> census = kCensus;
+  census[0].meta.creator = "Ann Smith";
+  census[0].meta.taken = "2021-06-05T14:03:09";
+  census[2].meta.licence = "https://creativecommons.org/licenses/by/4.0/";
+  census[2].meta.taken = "2019-01-01";
+  census[4].meta.taken = "2020-12-31T23:59:59Z";
+  ShowPage(census);
+  const struct {
+    std::function<void(ImagesTool&)> change;
+    std::vector<std::string> shown;
+  } steps[] = {
+      {[](ImagesTool& t) { t.chkWithCreator.set_active(true); }, {"photo.jpg", "chart.svg"}},
+      {[](ImagesTool& t) { t.cboSort.set_active(4); }, {"chart.svg", "photo.jpg"}},
+      {[](ImagesTool& t) { t.chkWithCreator.set_active(false); },
+       {"chart.svg", "=cmd.webp", "photo.jpg", "icon.png", "pixel.gif", "banner.png"}},
+  };
+  for (const auto& step : steps) {
+    step.change(*tool);
+    EXPECT_EQ(Shown(), step.shown) << ::testing::PrintToString(step.shown);
+  }
+  EXPECT_EQ(tool->cboSort.get_active_text(), "Time taken");
+  EXPECT_EQ(tool->Order(), PictureOrder::Taken);
+  EXPECT_EQ(tool->CurrentView(), ImagesTool::View::Grid);
+  EXPECT_EQ(tool->grid.CreditAt(2), "by Ann Smith");
+  EXPECT_EQ(tool->grid.CreditAt(0), "") << "a licence alone credits nobody";
+  const std::string tooltip = tool->grid.TooltipAt(2);
+  for (const char* line :
+       {"Address https://pics.example/photo.jpg\n", "Found on https://pics.example/page.html\n",
+        "Creator Ann Smith", "Taken 2021-06-05T14:03:09\n"}) {
+    EXPECT_NE(tooltip.find(line), std::string::npos) << line << " in " << tooltip;
+  }
+
+  tool->chkWithCreator.set_active(true);
+  ASSERT_TRUE(tool->ShowPicture("https://pics.example/icon.png"));
+  EXPECT_FALSE(tool->chkWithCreator.get_active()) << "the check that hid icon.png is cleared";
+  EXPECT_EQ(tool->grid.Selected(), std::vector<std::size_t>{1});
+}
+
 TEST_F(ImagesToolTest, ClicksAndKeysBuildTheSelection) {
   tool->SetView(ImagesTool::View::Grid);
   ASSERT_TRUE(Await([&] { return tool->grid.LaidOut(); }));

@@ -1,0 +1,171 @@
+"""The Images grid read through AT-SPI, as a screen reader reads it.
+
+Serves a page of three pictures on a loopback server, starts the program on it, shows the Images
+tab in Grid view, and checks the grid: a list box of several choices named "Pictures" whose items
+are list items named by their files and described by their alt text, size and type; the arrow
+keys move the focus from picture to picture. Run by grid-access.sh on a bus of its own.
+"""
+import http.server
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+# name: (width, height, alt)
+PICTURES = {
+    "tower.png": (60, 90, "The tower"),
+    "river.png": (120, 40, ""),
+    "square.png": (50, 50, "A red square"),
+}
+
+
+def png(width, height):
+    """A PNG of one colour."""
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    rows = b"".join(b"\0" + b"\xc0\x30\x30" * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+PAGE = "<html><head><title>Pictures</title></head><body>" + "".join(
+    '<img src="%s" alt="%s">' % (name, alt) for name, (_, _, alt) in PICTURES.items()) + "</body></html>"
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        name = self.path.lstrip("/")
+        if name in PICTURES:
+            body, kind = png(*PICTURES[name][:2]), "image/png"
+        else:
+            body, kind = PAGE.encode(), "text/html; charset=utf-8"
+        self.send_response(200)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+def wait_for(what, check, seconds=60):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        found = check()
+        if found:
+            return found
+        time.sleep(0.25)
+    sys.exit("timed out waiting for " + what)
+
+
+def find(root, role, name, depth=0):
+    """The first accessible under root with this role and name; web content is not entered."""
+    if root is None or depth > 40:
+        return None
+    try:
+        if root.get_role() == role and root.get_name() == name:
+            return root
+        if root.get_role() in (Atspi.Role.DOCUMENT_WEB, Atspi.Role.DOCUMENT_FRAME):
+            return None
+        for i in range(root.get_child_count()):
+            found = find(root.get_child_at_index(i), role, name, depth + 1)
+            if found is not None:
+                return found
+    except gi.repository.GLib.Error:
+        return None
+    return None
+
+
+def application(pid):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def main():
+    velmora = sys.argv[1]
+    work = tempfile.mkdtemp()
+    env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=work + "/config", XDG_DATA_HOME=work + "/data",
+               XDG_CACHE_HOME=work + "/cache", VELMORA_TRACE="1")
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = "http://127.0.0.1:%d/pictures.html" % server.server_address[1]
+    log = open(os.path.join(work, "log"), "w+")
+    program = subprocess.Popen([velmora, url], env=env, stderr=log)
+    failures = []
+    try:
+        Atspi.init()
+        app = wait_for("the program on the accessibility bus", lambda: application(program.pid))
+        wait_for("the pictures analysed", lambda: "pane 2 finished" in open(log.name).read())
+        tab = wait_for("the Images tab", lambda: find(app, Atspi.Role.PAGE_TAB, "Images"))
+        strip = tab.get_parent()
+        strip.select_child(tab.get_index_in_parent())
+        grid_button = wait_for("the Grid view button", lambda: find(app, Atspi.Role.TOGGLE_BUTTON, "Grid")
+                               or find(app, Atspi.Role.RADIO_BUTTON, "Grid"))
+        grid_button.do_action(0)
+        grid = wait_for("the grid", lambda: find(app, Atspi.Role.LIST_BOX, "Pictures"))
+        wait_for("the grid's pictures", lambda: grid.get_child_count() == len(PICTURES))
+        states = grid.get_state_set()
+        for state in (Atspi.StateType.MULTISELECTABLE, Atspi.StateType.FOCUSABLE,
+                      Atspi.StateType.SHOWING):
+            if not states.contains(state):
+                failures.append("the grid is not %s" % state.value_nick)
+        if not wait_for("the grid to take the focus", lambda: grid.get_state_set().contains(
+                Atspi.StateType.FOCUSED), 10):
+            failures.append("the grid does not have the focus in Grid view")
+        for i, (name, (width, height, alt)) in enumerate(PICTURES.items()):
+            item = grid.get_child_at_index(i)
+            said = "%d \u00d7 %d, PNG" % (width, height)
+            # Alt text comes with the page's words about its pictures, where they are read.
+            expected = {said, alt + ", " + said} if alt else {said}
+            if item.get_role() != Atspi.Role.LIST_ITEM:
+                failures.append("%s is a %s, not a list item" % (name, item.get_role_name()))
+            if item.get_name() != name:
+                failures.append("item %d is named %r, not %r" % (i, item.get_name(), name))
+            if item.get_description() not in expected:
+                failures.append("%s is described %r, not one of %r" % (name, item.get_description(), expected))
+            if item.get_image_description() != item.get_description():
+                failures.append("%s has the image description %r" % (name, item.get_image_description()))
+            if not item.get_state_set().contains(Atspi.StateType.SELECTABLE):
+                failures.append("%s cannot be selected" % name)
+        # The arrows move the focus from picture to picture.
+        for key, position in (("Right", 0), ("Right", 1), ("Left", 0)):
+            subprocess.run(["xdotool", "key", key], check=True)
+            focused = wait_for("the focus on picture %d" % position, lambda: [
+                i for i in range(grid.get_child_count())
+                if grid.get_child_at_index(i).get_state_set().contains(Atspi.StateType.FOCUSED)] or None, 10)
+            if focused != [position]:
+                failures.append("after %s the focus is on %r, not picture %d" % (key, focused, position))
+    finally:
+        program.terminate()
+        try:
+            program.wait(20)
+        except subprocess.TimeoutExpired:
+            program.kill()
+        server.shutdown()
+        shutil.rmtree(work, ignore_errors=True)
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    print("read %d pictures of the grid" % len(PICTURES))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
