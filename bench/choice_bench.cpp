@@ -4,6 +4,7 @@
 // shown result; these pure steps should take a small part of it, also at 10,000 pictures.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@
 namespace {
 
 // A page's census: pictures of a few sizes and types on two hosts, each tenth with the bytes of
-// another, each fifth a thumbnail linking to a full-size picture the page does not show.
+// another, each fifth a thumbnail linking to a full-size picture the page does not show; most say
+// when they were taken (some with an offset), each sixth does not.
 struct Page {
   std::vector<velmora::CensusImage> census;
   std::vector<velmora::ThumbnailLink> links;
@@ -32,6 +34,13 @@ Page MakePage(int count) {
     image.type = kTypes[i % 5];
     image.bytes = static_cast<std::uint64_t>(image.width) * 97;
     image.contentHash = std::to_string(i % 10 == 0 ? i - 1 : i);
+    if (i % 6 != 0) {
+      char taken[32];
+      std::snprintf(taken, sizeof taken, "20%02d-%02d-%02dT%02d:%02d:%02d%s", 10 + i % 14,
+                    1 + i % 12, 1 + i % 28, i % 24, i % 60, (i * 7) % 60,
+                    i % 4 == 0 ? "+02:00" : "");
+      image.meta.taken = taken;
+    }
     if (i % 4 == 0) image.alsoAt = {image.url + "?w=320", image.url + "?w=640"};
     if (i % 5 == 0) page.links.push_back({image.url, host + "full/" + std::to_string(i) + ".jpg"});
     page.census.push_back(std::move(image));
@@ -69,7 +78,7 @@ void NameSavedSet(benchmark::State& state) {
 
 BENCHMARK(OnePerPicture)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Choose)
-    ->ArgsProduct({{1'000, 10'000}, {0, 1, 2, 3}})
+    ->ArgsProduct({{1'000, 10'000}, {0, 1, 2, 3, 4}})
     ->ArgNames({"pictures", "order"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(NameSavedSet)->Arg(1'000)->Unit(benchmark::kMillisecond);
