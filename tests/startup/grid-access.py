@@ -2,8 +2,9 @@
 
 Serves a page of three pictures on a loopback server, starts the program on it, shows the Images
 tab in Grid view, and checks the grid: a list box of several choices named "Pictures" whose items
-are list items named by their files and described by their alt text, size and type; the arrow
-keys move the focus from picture to picture. Run by grid-access.sh on a bus of its own.
+are list items named by their files and described by their alt text, size and type; Grid view
+gives it the focus, Tab leaves it and Shift+Tab comes back, and the arrow keys move the focus
+from picture to picture. Run by grid-access.sh on a bus of its own.
 """
 import http.server
 import os
@@ -72,6 +73,16 @@ def wait_for(what, check, seconds=60):
     sys.exit("timed out waiting for " + what)
 
 
+def comes(check, seconds=10):
+    """Whether check() becomes true within the time."""
+    end = time.monotonic() + seconds
+    while not check():
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.1)
+    return True
+
+
 def find(root, role, name, depth=0):
     """The first accessible under root with this role and name; web content is not entered."""
     if root is None or depth > 40:
@@ -127,9 +138,11 @@ def main():
                       Atspi.StateType.SHOWING):
             if not states.contains(state):
                 failures.append("the grid is not %s" % state.value_nick)
-        if not wait_for("the grid to take the focus", lambda: grid.get_state_set().contains(
-                Atspi.StateType.FOCUSED), 10):
+        if not comes(lambda: grid.get_state_set().contains(Atspi.StateType.FOCUSED)):
             failures.append("the grid does not have the focus in Grid view")
+        # The sizes come with the engine's record of the pictures it loaded, maybe after the page.
+        comes(lambda: all("\u00d7" in (grid.get_child_at_index(i).get_description() or "")
+                          for i in range(grid.get_child_count())), 30)
         for i, (name, (width, height, alt)) in enumerate(PICTURES.items()):
             item = grid.get_child_at_index(i)
             said = "%d \u00d7 %d, PNG" % (width, height)
@@ -145,6 +158,11 @@ def main():
                 failures.append("%s has the image description %r" % (name, item.get_image_description()))
             if not item.get_state_set().contains(Atspi.StateType.SELECTABLE):
                 failures.append("%s cannot be selected" % name)
+        # Tab leaves the grid for the next control, and Shift+Tab comes back to it.
+        for key, focused in (("Tab", False), ("shift+Tab", True)):
+            subprocess.run(["xdotool", "key", key], check=True)
+            if not comes(lambda: grid.get_state_set().contains(Atspi.StateType.FOCUSED) == focused):
+                failures.append("after %s the grid %s the focus" % (key, "lacks" if focused else "keeps"))
         # The arrows move the focus from picture to picture.
         for key, position in (("Right", 0), ("Right", 1), ("Left", 0)):
             subprocess.run(["xdotool", "key", key], check=True)
