@@ -108,6 +108,8 @@ PictureGrid::PictureGrid(BrowserControl& page)
 }
 
 PictureGrid::~PictureGrid() {
+  // The items it describes go before the view does.
+  icons.describe = nullptr;
   self_.reset();
   wantIdle_.disconnect();
   revealMap_.disconnect();

@@ -3,6 +3,8 @@
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 
+#include <utility>
+
 namespace velmora {
 
 namespace {
@@ -80,6 +82,11 @@ PictureIcons::PictureIcons(std::string label)
     : Glib::ObjectBase("VelmoraPictureIcons"), label_(std::move(label)) {
   g_object_set_data(G_OBJECT(gobj()), kViewKey, this);
   gtk_widget_class_set_accessible_type(GTK_WIDGET_GET_CLASS(gobj()), AccessibleType());
+}
+
+PictureIcons::~PictureIcons() {
+  // A reader that asks while the widget is taken down finds no view to describe its items.
+  if (gobj() != nullptr) g_object_set_data(G_OBJECT(gobj()), kViewKey, nullptr);
 }
 
 }  // namespace velmora

@@ -25,6 +25,7 @@ class PictureIcons : public Gtk::IconView {
 
   // `label` names the whole view.
   explicit PictureIcons(std::string label);
+  ~PictureIcons() override;
   PictureIcons(const PictureIcons&) = delete;
   PictureIcons& operator=(const PictureIcons&) = delete;
 

@@ -55,6 +55,9 @@ TEST(PictureCaptions, TooltipListsEveryFactEscapedWithOtherAddressesAndTheSavedF
   PictureEntry withOthers = Entry(tower);
   withOthers.others = {{"http://h/p/tower-320.jpg", 320, 480}};
   const std::string longAddress = "data:image/png;base64," + std::string(400, 'A');
+  // The 300th byte is inside an "é": the cut comes before it, never inside.
+  std::string accented = "http://h/" + std::string(290, 'a');
+  for (int i = 0; i < 10; ++i) accented += "\u00e9";
   const struct {
     PictureEntry entry;
     const char* savedAs;
@@ -76,6 +79,9 @@ TEST(PictureCaptions, TooltipListsEveryFactEscapedWithOtherAddressesAndTheSavedF
        "<b>Address</b> " + longAddress.substr(0, 300) +
            "\u2026\n<b>Found on</b> http://h/p/\n<b>Type</b> PNG\n"
            "<b>Page licence</b> https://page.test/licence"},
+      {Entry(Pic(accented)), "",
+       "<b>Address</b> " + accented.substr(0, 299) +
+           "\u2026\n<b>Found on</b> http://h/p/\n<b>Page licence</b> https://page.test/licence"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(TooltipMarkup(row.entry, "http://h/p/", "https://page.test/licence", row.savedAs),
