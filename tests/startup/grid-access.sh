@@ -11,6 +11,9 @@ if ! command -v dbus-run-session >/dev/null; then
   echo "no dbus-run-session: no bus to read the program through" >&2
   exit 77
 fi
+for tool in gdbus xdotool /usr/bin/python3; do
+  command -v "$tool" >/dev/null || { echo "grid-access: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
 # The program's windows must speak to the bus.
 unset NO_AT_BRIDGE
 exec dbus-run-session -- bash -c '
