@@ -433,9 +433,17 @@ std::vector<CensusImage> CensusFromMarkup(std::string_view markup,
     if (picture && inPicture) element.pictureSources = pictureSources;
     census.Add(element);
   };
-  html::ForEachTagAndText(markup, visit, [&](std::string_view text) {
-    if (captionDepth > 0) figures.back().caption.append(text).push_back(' ');
-  });
+  // Only a caption's text is wanted: markup without one is read as tags alone.
+  if (text::ContainsNoCase(markup, "<figcaption")) {
+    html::ForEachTagAndText(markup, visit, [&](std::string_view text) {
+      // Enough to make the kept words of, however long the caption.
+      if (captionDepth > 0 && figures.back().caption.size() < 4 * kMostPageWords) {
+        figures.back().caption.append(text.substr(0, 4 * kMostPageWords)).push_back(' ');
+      }
+    });
+  } else {
+    html::ForEachTag(markup, visit);
+  }
   // A figure the markup leaves open ends with it, as in a browser.
   while (!figures.empty()) endFigure();
   return census.Take();
