@@ -44,9 +44,6 @@ constexpr std::array<std::string_view, 11> kCensusAttributes{"src",  "srcset",  
                                                              "href", "xlink:href", "style",  "rel",
                                                              "data", "alt",        "title"};
 
-// The longest a picture's alt text, title or caption is kept, in bytes.
-constexpr std::size_t kMostPageWords = 400;
-
 // The link relations that name a picture of the page's own: "icon" (also in "shortcut icon") and
 // the icons that phones and pinned tabs use.
 constexpr std::array<std::string_view, 4> kIconRelations{

@@ -47,6 +47,9 @@ enum class ImageKind {
 // "frame", "icon", "object", "loaded".
 std::string_view KindName(ImageKind kind) noexcept;
 
+// The longest a picture's alt text, title or caption is kept, in bytes (cut at a character).
+inline constexpr std::size_t kMostPageWords = 400;
+
 struct CensusImage {
   std::string url;   // absolute URL of the picture at its full size
   std::string name;  // its file name, the last segment of the URL's path ("" when it has none)
@@ -68,7 +71,8 @@ struct CensusImage {
   // addresses (analysis/PictureEntries.h).
   std::string contentHash{};
   // What the page says of the picture: the element's alt text and title attribute, and the
-  // caption of the <figure> it stands in; "" where the page says nothing.
+  // caption of the <figure> it stands in, each as one line (OneLineText); "" where the page says
+  // nothing.
   std::string alt{};
   std::string title{};
   std::string caption{};
