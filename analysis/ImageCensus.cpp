@@ -59,8 +59,9 @@ constexpr std::size_t kShortestInlinePicture = 256;
 // What the page says of the picture an element shows: its alt text, its title and the caption
 // of its figure, each as one line.
 void TakeWords(const ImageElement& element, CensusImage& image) {
-  if (const std::string* alt = element.Attribute("alt"))
+  if (const std::string* alt = element.Attribute("alt")) {
     image.alt = OneLineText(*alt, kMostPageWords);
+  }
   if (const std::string* title = element.Attribute("title")) {
     image.title = OneLineText(*title, kMostPageWords);
   }
