@@ -3,9 +3,11 @@
 #include <functional>
 
 #include "analysis/GalleryPage.h"
+#include "analysis/HtmlTags.h"
 #include "analysis/HtmlText.h"
 #include "analysis/ImageScanner.h"
 #include "analysis/SourceView.h"
+#include "analysis/TextSearch.h"
 #include "analysis/UrlHelpers.h"
 
 namespace velmora {
@@ -21,7 +23,28 @@ std::error_code RunScanner(std::string_view page, const ReferenceResolver& resol
   });
 }
 
+// The address a licence link gives, resolved; "" when it is none the pages may link to.
+std::string LicenceAddress(std::string_view href, const ReferenceResolver& resolver) {
+  const std::optional<std::string> url = resolver.Resolve(text::TrimAsciiBlanks(href), false);
+  return url && IsLinkableUrl(*url) && !text::StartsWithNoCase(*url, "data:") ? *url : "";
+}
+
 }  // namespace
+
+std::string PageLicence(std::string_view markup, const ReferenceResolver& resolver) {
+  std::string licence;
+  // Most pages declare none: the markup is read as tags only when it has the word.
+  if (!text::ContainsNoCase(markup, "license")) return licence;
+  html::ForEachTag(markup, [&](const html::Tag& tag) {
+    if (!licence.empty() || tag.IsEnd() || (tag.Name() != "link" && tag.Name() != "a")) return;
+    const std::optional<std::string> rel = tag.Value("rel");
+    if (!rel || !HasRelation(*rel, "license")) return;
+    if (const std::optional<std::string> href = tag.Value("href")) {
+      licence = LicenceAddress(*href, resolver);
+    }
+  });
+  return licence;
+}
 
 std::error_code ScanImageTags(std::string_view page, const ReferenceResolver& resolver,
                               ListPairs& lists, const WorkFiles& files) {
@@ -61,6 +84,8 @@ SharedAnalysis AnalyzePage(SharedSnapshot page, const WorkFiles& files, std::str
       read.liveImages, read.hiddenMarkup ? std::string_view(*read.hiddenMarkup) : source, resolver);
   MergeLoadedPictures(out.census, read.loadedPictures);
   out.loadedCount = read.loadedPictures.size();
+  out.licence =
+      read.licence ? LicenceAddress(*read.licence, resolver) : PageLicence(source, resolver);
   out.thumbnailLinks = ThumbnailLinks(source, resolver);
   out.entries = OnePerPicture(out.census, out.thumbnailLinks);
 

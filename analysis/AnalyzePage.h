@@ -23,6 +23,8 @@
 
 namespace velmora {
 
+class ReferenceResolver;
+
 // The two list pairs of the analysis. Row i of Links[k] is an absolute URL, row i of frmList[k]
 // its file name, the key that keeps a name from being recorded twice within a pair.
 // Pair 0: image files the page links to. Pair 1: images the page shows through image tags.
@@ -56,6 +58,9 @@ struct PageSnapshot {
   // The pictures the engine loaded for the page, in load order (the browser control's record);
   // empty for a saved page.
   std::vector<LoadedPicture> loadedPictures = {};
+  // The address of the page's first rel="license" link as the live document gives it ("" when
+  // it has none); nothing for a page read from markup, whose licence is found in bodyHtml.
+  std::optional<std::string> licence = std::nullopt;
 };
 
 // A read of a page, shared by all who keep it (it can hold a large body).
@@ -103,11 +108,15 @@ struct AnalysedPage {
 };
 using SharedAnalysis = std::shared_ptr<const AnalysedPage>;
 
+// The licence a page's markup declares: the absolute address of its first <link> or <a> whose
+// rel has the token "license" and whose href resolves to an address the generated pages may link
+// to; "" when there is none.
+std::string PageLicence(std::string_view markup, const ReferenceResolver& resolver);
+
 // The analysis of no page yet: an empty read, no pictures, no files.
 SharedAnalysis BlankAnalysis();
 
 // Scanners of one kind over the page, each writing its scratch file "checkImagesClean.txt".
-class ReferenceResolver;
 std::error_code ScanImageTags(std::string_view page, const ReferenceResolver& resolver,
                               ListPairs& lists, const WorkFiles& files);
 std::error_code ScanImageLinks(std::string_view page, const ReferenceResolver& resolver,

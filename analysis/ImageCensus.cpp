@@ -9,6 +9,7 @@
 #include "analysis/HtmlTags.h"
 #include "analysis/HtmlText.h"
 #include "analysis/ImageScanner.h"
+#include "analysis/PictureMeta.h"
 #include "analysis/Srcset.h"
 #include "analysis/TextSearch.h"
 #include "analysis/UrlHelpers.h"
@@ -39,8 +40,9 @@ constexpr std::array<std::string_view, 4> kLazyBackgroundAttributes{
     "data-bg", "data-background", "data-background-image", "data-bg-src"};
 
 // The attributes the census reads, besides the data-* ones.
-constexpr std::array<std::string_view, 9> kCensusAttributes{
-    "src", "srcset", "poster", "type", "href", "xlink:href", "style", "rel", "data"};
+constexpr std::array<std::string_view, 11> kCensusAttributes{"src",  "srcset",     "poster", "type",
+                                                             "href", "xlink:href", "style",  "rel",
+                                                             "data", "alt",        "title"};
 
 // The link relations that name a picture of the page's own: "icon" (also in "shortcut icon") and
 // the icons that phones and pinned tabs use.
@@ -53,6 +55,18 @@ constexpr std::array<std::string_view, 5> kScriptEmptyValues{"null", "undefined"
 
 // A data: URL this short is a spacer or a blur, not a picture.
 constexpr std::size_t kShortestInlinePicture = 256;
+
+// What the page says of the picture an element shows: its alt text, its title and the caption
+// of its figure, each as one line.
+void TakeWords(const ImageElement& element, CensusImage& image) {
+  if (const std::string* alt = element.Attribute("alt")) {
+    image.alt = OneLineText(*alt, kMostPageWords);
+  }
+  if (const std::string* title = element.Attribute("title")) {
+    image.title = OneLineText(*title, kMostPageWords);
+  }
+  image.caption = OneLineText(element.caption, kMostPageWords);
+}
 
 bool IsOneOf(std::string_view name, auto const& names) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -79,20 +93,8 @@ bool HoldsNoAddress(std::string_view value) {
 
 // A rel attribute (a list of tokens in any letter case) that names the page's icon.
 bool IsIconRelation(const std::string* rel) {
-  if (rel == nullptr) return false;
-  std::string_view rest = *rel;
-  while (!rest.empty()) {
-    const std::size_t start = std::min(rest.size(), rest.find_first_not_of(" \t\n\r\f"));
-    rest.remove_prefix(start);
-    const std::string_view token = rest.substr(0, rest.find_first_of(" \t\n\r\f"));
-    rest.remove_prefix(token.size());
-    if (token.empty()) break;
-    if (std::any_of(kIconRelations.begin(), kIconRelations.end(),
-                    [&](std::string_view r) { return text::EqualNoCase(token, r); })) {
-      return true;
-    }
-  }
-  return false;
+  return rel != nullptr && std::any_of(kIconRelations.begin(), kIconRelations.end(),
+                                       [&](std::string_view r) { return HasRelation(*rel, r); });
 }
 
 // An <object> or <embed> that shows a picture: its type attribute says an image type, or, without
@@ -126,6 +128,18 @@ const Candidate* Largest(const std::vector<Candidate>& candidates) {
 }
 
 }  // namespace
+
+bool HasRelation(std::string_view rel, std::string_view name) noexcept {
+  while (!rel.empty()) {
+    const std::size_t start = std::min(rel.size(), rel.find_first_not_of(" \t\n\r\f"));
+    rel.remove_prefix(start);
+    const std::string_view token = rel.substr(0, rel.find_first_of(" \t\n\r\f"));
+    rel.remove_prefix(token.size());
+    if (token.empty()) break;
+    if (text::EqualNoCase(token, name)) return true;
+  }
+  return false;
+}
 
 std::string ImageFileName(std::string_view url) {
   if (IsDataUrl(url)) return {};
@@ -161,6 +175,14 @@ void ImageCensusBuilder::Add(CensusImage image) {
   images_.push_back(std::move(image));
   const auto urlAt = [this](std::uint32_t i) { return std::string_view(images_[i].url); };
   if (urls_.Insert(index, hash, urlAt) != index) images_.pop_back();
+}
+
+void ImageCensusBuilder::SetCaption(std::size_t first, std::string_view caption) {
+  const std::string words = OneLineText(caption, kMostPageWords);
+  if (words.empty()) return;
+  for (std::size_t i = first; i < images_.size(); ++i) {
+    if (images_[i].caption.empty()) images_[i].caption = words;
+  }
 }
 
 void ImageCensusBuilder::Add(const ImageElement& element) {
@@ -255,6 +277,7 @@ void ImageCensusBuilder::AddPicture(const ImageElement& element) {
     image.height = element.naturalHeight;
   }
   image.name = ImageFileName(image.url);
+  TakeWords(element, image);
 
   // The other names of the picture. A lazy element's src and current image are its placeholder
   // unless the loader has put one of its own URLs there.
@@ -294,12 +317,13 @@ void ImageCensusBuilder::AddSingle(const std::string* reference, ImageKind kind,
   } else if (reference != nullptr) {
     url = Resolve(*reference);
   }
-  if (url && IsLinkableUrl(*url)) AddAt(std::move(*url), kind);
+  if (url && IsLinkableUrl(*url)) AddAt(std::move(*url), kind, &element);
 }
 
-void ImageCensusBuilder::AddAt(std::string url, ImageKind kind) {
+void ImageCensusBuilder::AddAt(std::string url, ImageKind kind, const ImageElement* element) {
   if (IsDataUrl(url) && url.size() < kShortestInlinePicture) return;
   CensusImage image;
+  if (element != nullptr) TakeWords(*element, image);
   image.name = ImageFileName(url);
   image.url = std::move(url);
   image.kind = kind;
@@ -336,8 +360,38 @@ std::vector<CensusImage> CensusFromMarkup(std::string_view markup,
   bool inPicture = false;
   int svgDepth = 0;
   ImageElement element;
-  html::ForEachTag(markup, [&](const html::Tag& tag) {
+  // The figures the markup is in, innermost last: the first entry each holds, its caption.
+  struct Figure {
+    std::size_t first;
+    std::string caption;
+    bool captioned = false;
+  };
+  std::vector<Figure> figures;
+  int captionDepth = 0;  // inside a figure's <figcaption>
+  const auto endFigure = [&] {
+    census.SetCaption(figures.back().first,
+                      html::DecodeCharacterReferences(figures.back().caption));
+    figures.pop_back();
+  };
+  const auto visit = [&](const html::Tag& tag) {
     const std::string_view name = tag.Name();
+    if (name == "figure" && !tag.IsSelfClosing()) {
+      if (!tag.IsEnd()) {
+        figures.push_back({census.Count(), {}});
+      } else if (!figures.empty()) {
+        endFigure();
+      }
+      captionDepth = 0;
+      return;
+    }
+    if (name == "figcaption" && !figures.empty() && !figures.back().captioned) {
+      if (!tag.IsEnd()) {
+        ++captionDepth;
+      } else if (captionDepth > 0 && --captionDepth == 0) {
+        figures.back().captioned = true;
+      }
+      return;
+    }
     if (name == "picture") {
       inPicture = !tag.IsEnd();
       pictureSources.clear();
@@ -376,7 +430,20 @@ std::vector<CensusImage> CensusFromMarkup(std::string_view markup,
     element.pictureSources.clear();
     if (picture && inPicture) element.pictureSources = pictureSources;
     census.Add(element);
-  });
+  };
+  // Only a caption's text is wanted: markup without one is read as tags alone.
+  if (text::ContainsNoCase(markup, "<figcaption")) {
+    html::ForEachTagAndText(markup, visit, [&](std::string_view text) {
+      // Enough to make the kept words of, however long the caption.
+      if (captionDepth > 0 && figures.back().caption.size() < 4 * kMostPageWords) {
+        figures.back().caption.append(text.substr(0, 4 * kMostPageWords)).push_back(' ');
+      }
+    });
+  } else {
+    html::ForEachTag(markup, visit);
+  }
+  // A figure the markup leaves open ends with it, as in a browser.
+  while (!figures.empty()) endFigure();
   return census.Take();
 }
 

@@ -47,6 +47,9 @@ enum class ImageKind {
 // "frame", "icon", "object", "loaded".
 std::string_view KindName(ImageKind kind) noexcept;
 
+// The longest a picture's alt text, title or caption is kept, in bytes (cut at a character).
+inline constexpr std::size_t kMostPageWords = 400;
+
 struct CensusImage {
   std::string url;   // absolute URL of the picture at its full size
   std::string name;  // its file name, the last segment of the URL's path ("" when it has none)
@@ -68,7 +71,8 @@ struct CensusImage {
   // addresses (analysis/PictureEntries.h).
   std::string contentHash{};
   // What the page says of the picture: the element's alt text and title attribute, and the
-  // caption of the <figure> it stands in; "" where the page says nothing.
+  // caption of the <figure> it stands in, each as one line (OneLineText); "" where the page says
+  // nothing.
   std::string alt{};
   std::string title{};
   std::string caption{};
@@ -98,6 +102,10 @@ struct ImageElement {
   const std::string* Attribute(std::string_view name) const noexcept;
 };
 
+// True when the rel attribute `rel` (tokens separated by blanks) has the token `name`, in any
+// letter case.
+bool HasRelation(std::string_view rel, std::string_view name) noexcept;
+
 // The file name of an image URL: the last segment of its path, without query and fragment; ""
 // unless it looks like a file name (it has a "."), so that the source view never links a word.
 std::string ImageFileName(std::string_view url);
@@ -115,6 +123,11 @@ class ImageCensusBuilder {
   void Add(const ImageElement& element);
   // Adds an entry made elsewhere (another census), unless its URL is recorded already.
   void Add(CensusImage image);
+  // How many entries there are so far.
+  std::size_t Count() const noexcept { return images_.size(); }
+  // Gives the entries from the `first` on that have no caption the caption `caption` (the text
+  // of the figure they stand in), as one line.
+  void SetCaption(std::size_t first, std::string_view caption);
   std::vector<CensusImage> Take() {
     urls_.clear();
     return std::move(images_);
@@ -126,8 +139,9 @@ class ImageCensusBuilder {
   void AddPicture(const ImageElement& element);
   void AddSingle(const std::string* reference, ImageKind kind, const ImageElement& element);
   void AddBackgrounds(const ImageElement& element);
-  // The picture at `url`, of `kind`, unless it is an inline spacer or blur.
-  void AddAt(std::string url, ImageKind kind);
+  // The picture at `url`, of `kind`, unless it is an inline spacer or blur; with what `element`
+  // says of it, when given.
+  void AddAt(std::string url, ImageKind kind, const ImageElement* element = nullptr);
 
   const ReferenceResolver& resolver_;
   std::vector<CensusImage> images_;
@@ -135,7 +149,8 @@ class ImageCensusBuilder {
   FlatIndexSet urls_;
 };
 
-// The census of a page's markup (a saved page, or the body as the browser serialised it).
+// The census of a page's markup (a saved page, or the body as the browser serialised it). A
+// picture's caption is the text of the first <figcaption> of the innermost <figure> it stands in.
 std::vector<CensusImage> CensusFromMarkup(std::string_view markup,
                                           const ReferenceResolver& resolver);
 

@@ -115,6 +115,7 @@ void TakeWhatTheEngineKnows(CensusImage& image, const LoadedPicture& picture) {
     image.height = picture.height;
   }
   if (!picture.contentHash.empty()) image.contentHash = picture.contentHash;
+  if (!picture.meta.Empty()) image.meta = picture.meta;
   image.frame = picture.frame;
   image.loaded = true;
 }

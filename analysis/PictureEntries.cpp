@@ -229,6 +229,15 @@ std::vector<PictureEntry> OnePerPicture(const std::vector<CensusImage>& census,
       if (larger(i, shown)) shown = i;
     }
     PictureEntry entry{*forms[shown], {}};
+    // What the page and the file say of the picture, from another form where the one shown
+    // says nothing (a thumbnail's alt text and caption for the full picture it links to).
+    for (const std::size_t i : entryForms) {
+      CensusImage& picture = entry.picture;
+      if (picture.alt.empty()) picture.alt = forms[i]->alt;
+      if (picture.title.empty()) picture.title = forms[i]->title;
+      if (picture.caption.empty()) picture.caption = forms[i]->caption;
+      if (picture.meta.Empty()) picture.meta = forms[i]->meta;
+    }
     std::unordered_set<std::string_view> listed{entry.picture.url};
     const auto add = [&](const std::string& url, int width, int height) {
       if (listed.insert(url).second) entry.others.push_back({url, width, height});

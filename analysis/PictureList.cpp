@@ -2,6 +2,9 @@
 
 #include <json-glib/json-glib.h>
 
+#include <optional>
+#include <utility>
+
 namespace velmora {
 
 namespace {
@@ -14,6 +17,30 @@ void AddString(JsonBuilder* json, const char* member, std::string_view value) {
 void AddInt(JsonBuilder* json, const char* member, gint64 value) {
   json_builder_set_member_name(json, member);
   json_builder_add_int_value(json, value);
+}
+
+void AddDouble(JsonBuilder* json, const char* member, std::optional<double> value) {
+  if (!value) return;
+  json_builder_set_member_name(json, member);
+  json_builder_add_double_value(json, *value);
+}
+
+// {"camera", "taken", "latitude", "longitude", "creator", "rights", "licence"}, each only when
+// the file gives it; {} when it gives none.
+void AddMeta(JsonBuilder* json, const PictureMeta& meta) {
+  json_builder_set_member_name(json, "meta");
+  json_builder_begin_object(json);
+  for (const auto& [member, value] : {std::pair{"camera", &meta.camera}, {"taken", &meta.taken}}) {
+    if (!value->empty()) AddString(json, member, *value);
+  }
+  AddDouble(json, "latitude", meta.latitude);
+  AddDouble(json, "longitude", meta.longitude);
+  for (const auto& [member, value] : {std::pair{"creator", &meta.creator},
+                                      {"rights", &meta.rights},
+                                      {"licence", &meta.licence}}) {
+    if (!value->empty()) AddString(json, member, *value);
+  }
+  json_builder_end_object(json);
 }
 
 // One CSV field: quoted when it must be, and never read as a formula.
@@ -48,6 +75,10 @@ void AddCensusItem(JsonBuilder* json, const CensusImage& image, const std::strin
   AddString(json, "type", image.type);
   AddInt(json, "bytes", static_cast<gint64>(image.bytes));
   AddString(json, "frame", image.frame);
+  if (!image.alt.empty()) AddString(json, "alt", image.alt);
+  if (!image.title.empty()) AddString(json, "title", image.title);
+  if (!image.caption.empty()) AddString(json, "caption", image.caption);
+  AddMeta(json, image.meta);
   if (file != nullptr) AddString(json, "file", *file);
   if (saved != nullptr) AddString(json, "saved", *saved);
   if (page != nullptr) AddString(json, "page", *page);

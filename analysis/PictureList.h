@@ -14,8 +14,10 @@ typedef struct _JsonBuilder JsonBuilder;
 namespace velmora {
 
 // Adds one census item to the array `json` is building: an object with url, name, kind, width,
-// height, type, bytes and frame, and file when there is `file` (the file it was saved as; "" for
-// one that could not be saved).
+// height, type, bytes and frame; alt, title and caption (what the page says of the picture) when
+// the page says them; meta, what the picture's file says ({"camera", "taken", "latitude",
+// "longitude", "creator", "rights", "licence"}, each only when known; {} when nothing is); and
+// file when there is `file` (the file it was saved as; "" for one that could not be saved).
 // `saved`, when given, is where the picture was saved before ("saved"); `page` the page it was
 // found on ("page").
 void AddCensusItem(JsonBuilder* json, const CensusImage& image, const std::string* file = nullptr,

@@ -110,6 +110,7 @@ bool PictureSet::FillIn(const std::string& address, const CensusImage& loaded) {
   if (!loaded.type.empty()) picture.type = loaded.type;
   if (loaded.bytes > 0) picture.bytes = loaded.bytes;
   if (!loaded.contentHash.empty()) picture.contentHash = loaded.contentHash;
+  if (!loaded.meta.Empty()) picture.meta = loaded.meta;
   picture.loaded = picture.loaded || loaded.loaded;
   const std::string key = PictureKey(loaded.url);
   const std::vector<const std::string*> addresses = AddressesOf(entry);

@@ -31,10 +31,10 @@ class PictureSet {
   void AddLinkedPage(std::vector<PictureEntry> entries, const std::string& page,
                      const std::string& thumbnail, std::optional<std::size_t> lead);
 
-  // A picture loaded on its own (the page its address gave): its size, type, bytes and hash go
-  // to the entry that shows `address`, which keeps its place and page; the picture's own address
-  // joins its others when it differs (a redirect). When `address` is one of an entry's others,
-  // the picture joins that entry as that form (the larger stands). False when no entry has
+  // A picture loaded on its own (the page its address gave): its size, type, bytes, hash and
+  // metadata go to the entry that shows `address`, which keeps its place and page; the picture's
+  // own address joins its others when it differs (a redirect). When `address` is one of an entry's
+  // others, the picture joins that entry as that form (the larger stands). False when no entry has
   // `address`.
   bool FillIn(const std::string& address, const CensusImage& loaded);
 

@@ -59,13 +59,16 @@ std::optional<NamePattern> NamePattern::Parse(std::string_view pattern, std::str
     std::string_view name;
     Part part;
   };
-  static constexpr std::array<NamedPart, 7> kParts{{{"n", Part::Number},
-                                                    {"name", Part::Name},
-                                                    {"host", Part::Host},
-                                                    {"title", Part::Title},
-                                                    {"w", Part::Width},
-                                                    {"h", Part::Height},
-                                                    {"ext", Part::Extension}}};
+  static constexpr std::array<NamedPart, 10> kParts{{{"n", Part::Number},
+                                                     {"name", Part::Name},
+                                                     {"host", Part::Host},
+                                                     {"title", Part::Title},
+                                                     {"w", Part::Width},
+                                                     {"h", Part::Height},
+                                                     {"ext", Part::Extension},
+                                                     {"creator", Part::Creator},
+                                                     {"taken", Part::Taken},
+                                                     {"alt", Part::Alt}}};
   if (text::TrimAsciiBlanks(pattern).empty()) {
     error = "the name pattern is empty";
     return std::nullopt;
@@ -90,7 +93,8 @@ std::optional<NamePattern> NamePattern::Parse(std::string_view pattern, std::str
     } else if (!word.empty() && word.size() <= kMaxPartName &&
                std::all_of(word.begin(), word.end(), [](char c) { return g_ascii_isalpha(c); })) {
       error = "the name pattern has no part {" + std::string(word) +
-              "} (it knows {n}, {name}, {host}, {title}, {w}, {h} and {ext})";
+              "} (it knows {n}, {name}, {host}, {title}, {w}, {h}, {ext}, {creator}, {taken} and "
+              "{alt})";
       return std::nullopt;
     } else {
       addText("{" + std::string(word) + "}");
@@ -128,6 +132,15 @@ std::string NamePattern::NameFor(const CensusImage& picture, int n, std::string_
         break;
       case Part::Extension:
         name += extension;
+        break;
+      case Part::Creator:
+        name += OneLine(picture.meta.creator);
+        break;
+      case Part::Taken:
+        name += TakenDay(picture.meta.taken);
+        break;
+      case Part::Alt:
+        name += OneLine(picture.alt);
         break;
     }
   }

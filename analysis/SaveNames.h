@@ -20,6 +20,9 @@ namespace velmora {
 //   {title}  the page's title
 //   {w} {h}  its size in pixels (0 when unknown)
 //   {ext}    PictureExtension
+//   {creator} who made it, as its file's metadata says ("" when it does not)
+//   {taken}  the day it was taken, "2021-06-05", as its file's metadata says ("" when it does not)
+//   {alt}    the page's alt text for it ("" when there is none)
 // Every name ends in the picture's extension: it is added when the pattern does not give it.
 class NamePattern {
  public:
@@ -35,7 +38,19 @@ class NamePattern {
   std::string NameFor(const CensusImage& picture, int n, std::string_view title) const;
 
  private:
-  enum class Part { Text, Number, Name, Host, Title, Width, Height, Extension };
+  enum class Part {
+    Text,
+    Number,
+    Name,
+    Host,
+    Title,
+    Width,
+    Height,
+    Extension,
+    Creator,
+    Taken,
+    Alt
+  };
   struct Piece {
     Part part;
     std::string text;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures a Release build in build-bench/ with the benchmarks on, builds a benchmark program
-# and runs it. Usage: run-bench.sh [page-read|choice|walk|record|grid|display|completion] [ARGS...]
+# and runs it. Usage: run-bench.sh [page-read|choice|walk|record|grid|display|completion|facts]
+# [ARGS...]
 #   (default)  the analysis benchmarks (e.g. --benchmark_filter=10MB)
 #   page-read  the page read in the real engine with and without the image census, on a virtual
 #              display
@@ -10,6 +11,8 @@
 #              memory for 10,000 pictures, on a virtual display
 #   grid       the Images tool's grid of 1,000 pictures: filter and order changes, its memory, on
 #              a virtual display
+#   facts      reading a picture's type, size and metadata: a 24-megapixel JPEG with EXIF, XMP
+#              and IPTC (at most 5 ms), beside one without, and a PNG and a WebP with them
 #   completion the address box's completion per key over a history of 100,000 addresses, against
 #              a plain SQLite scan of the same rows
 #   display    the Source Code pane showing the views of a 10 MB page and of a 5 MB line, on a
@@ -30,6 +33,9 @@ elif [[ ${1:-} == record ]]; then
 elif [[ ${1:-} == choice ]]; then
   shift
   program=velmora_choice_bench
+elif [[ ${1:-} == facts ]]; then
+  shift
+  program=velmora_picture_facts_bench
 elif [[ ${1:-} == completion ]]; then
   shift
   program=velmora_completion_bench

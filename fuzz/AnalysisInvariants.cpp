@@ -15,6 +15,7 @@
 #include "analysis/GalleryPage.h"
 #include "analysis/HtmlText.h"
 #include "analysis/LoadedPictures.h"
+#include "analysis/PictureMeta.h"
 #include "analysis/UrlHelpers.h"
 #include "analysis/WorkFiles.h"
 #include "fuzz/InvariantSupport.h"
@@ -214,6 +215,20 @@ std::string CheckCensus(const std::vector<CensusImage>& census) {
     for (const std::string& url : image.alsoAt) {
       if (url == image.url) return "a census picture names its own URL among its others";
     }
+    for (const std::string* words : {&image.alt, &image.title, &image.caption}) {
+      if (words->size() > kMostPageWords || OneLineText(*words) != *words) {
+        return "a census picture's words are not one short line: " + Quoted(*words);
+      }
+    }
+  }
+  return {};
+}
+
+// The page's licence: none, or an address the pages may link to.
+std::string CheckLicence(const std::string& licence) {
+  if (licence.empty()) return {};
+  if (!IsLinkableUrl(licence) || licence.starts_with("data:")) {
+    return "the page's licence is no address to link to: " + Quoted(licence);
   }
   return {};
 }
@@ -280,6 +295,7 @@ std::string CheckFiles(const AnalysisRun& run, const std::string& source,
     return e;
   }
   if (std::string e = CheckCensus(run.census); !e.empty()) return e;
+  if (std::string e = CheckLicence(run.analysis->licence); !e.empty()) return e;
   return CheckGallery(record(workfile::kGallery), run.lists, run.census);
 }
 

@@ -23,6 +23,8 @@ namespace velmora {
 //  - source.htm with its links taken out is exactly the page text escaped for display;
 //  - imagepage.html has one entry per shown image, in list order, each captioned with its URL,
 //    then the census's further pictures, each once, captioned with what is known of them;
+//  - each census picture's alt text, title and caption is one line of at most kMostPageWords
+//    bytes; the page's licence is "" or an address the pages may link to;
 //  - both runs give the same lists and byte-identical work files.
 // Returns an empty string when all hold, else a message naming the first one broken.
 std::string CheckAnalysisInvariants(const std::string& bodyHtml, const std::string& pageUrl);

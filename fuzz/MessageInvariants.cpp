@@ -72,6 +72,8 @@ void AppendRecord(std::string& out, const ImageElement& element) {
   AppendStrings(out, element.pictureSources);
   out += ",\"b\":";
   AppendString(out, element.computedBackground);
+  out += ",\"f\":";
+  AppendString(out, element.caption);
   out += '}';
 }
 
@@ -91,20 +93,22 @@ std::string Written(const PageReadAnswer& answer) {
     out += ",\"h\":";
     AppendString(out, *answer.hiddenMarkup);
   }
+  out += ",\"l\":";
+  AppendString(out, answer.licence);
   out += '}';
   return out;
 }
 
 std::string CheckAnswerValues(const PageReadAnswer& answer) {
-  bool utf8 =
-      IsUtf8(answer.bodyHtml) && IsUtf8(answer.baseUrl) && IsUtf8(answer.hiddenMarkup.value_or(""));
+  bool utf8 = IsUtf8(answer.bodyHtml) && IsUtf8(answer.baseUrl) &&
+              IsUtf8(answer.hiddenMarkup.value_or("")) && IsUtf8(answer.licence);
   for (const std::string& url : answer.generatedUrls) utf8 = utf8 && IsUtf8(url);
   for (const ImageElement& element : answer.imageElements) {
     for (const int size : {element.naturalWidth, element.naturalHeight}) {
       if (size < 0 || size >= (1 << 30)) return "a size out of bounds: " + std::to_string(size);
     }
     utf8 = utf8 && IsUtf8(element.tag) && IsUtf8(element.currentUrl) &&
-           IsUtf8(element.computedBackground);
+           IsUtf8(element.computedBackground) && IsUtf8(element.caption);
     for (const auto& [name, value] : element.attributes)
       utf8 = utf8 && IsUtf8(name) && IsUtf8(value);
     for (const std::string& sources : element.pictureSources) utf8 = utf8 && IsUtf8(sources);

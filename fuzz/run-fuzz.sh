@@ -16,6 +16,8 @@
 #   fuzz_picture_channel the reader of the frames' picture messages (seeds in
 #                        fuzz/corpus-picture-channel/)
 #   fuzz_session_file    the session file read from any file (seeds in fuzz/corpus-session/)
+#   fuzz_picture_facts   a picture's type, size and metadata read from any bytes (seeds in
+#                        fuzz/corpus-picture-facts/)
 # VELMORA_FUZZ_BUILD names another build folder than build-fuzz/.
 # The fuzzer keeps going after a crash or a broken invariant (one worker process, restarted after
 # each), so one bug does not hide the others. Each failing input is saved as
@@ -56,11 +58,14 @@ case $name in
     seeds=corpus-picture-channel dict=messages.dict suffix=-picture-channel timeout=5
     ;;
   fuzz_session_file) seeds=corpus-session dict=session.dict suffix=-session timeout=5 ;;
+  fuzz_picture_facts)
+    seeds=corpus-picture-facts dict=picture_facts.dict suffix=-picture-facts timeout=5
+    ;;
   *)
     echo "run-fuzz: unknown target \"$name\" (fuzz_analyze_page, fuzz_loaded_pictures," \
       "fuzz_source_views, fuzz_picture_choice, fuzz_page_walk, fuzz_rtf," \
-      "fuzz_saved_pictures, fuzz_history, fuzz_bookmarks, fuzz_session_file, fuzz_page_read or" \
-      "fuzz_picture_channel)" >&2
+      "fuzz_saved_pictures, fuzz_history, fuzz_bookmarks, fuzz_session_file, fuzz_page_read," \
+      "fuzz_picture_channel or fuzz_picture_facts)" >&2
     exit 2
     ;;
 esac

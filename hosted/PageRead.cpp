@@ -55,7 +55,7 @@ int Size(JsonObject* object, const char* name) {
   return value > 0 && value < (1 << 30) ? static_cast<int>(value) : 0;
 }
 
-// One census record: {t, u, w, h, a: [name, value, ...], s: [srcset, ...], b}.
+// One census record: {t, u, w, h, a: [name, value, ...], s: [srcset, ...], b, f}.
 ImageElement Element(JsonObject* record) {
   ImageElement element;
   element.tag = Member(record, "t");
@@ -63,6 +63,7 @@ ImageElement Element(JsonObject* record) {
   element.naturalWidth = Size(record, "w");
   element.naturalHeight = Size(record, "h");
   element.computedBackground = Member(record, "b");
+  element.caption = Member(record, "f");
   element.pictureSources = StringArray(record, "s", true);
   std::vector<std::string> attributes = StringArray(record, "a", true);
   for (std::size_t a = 0; a + 1 < attributes.size(); a += 2) {
@@ -154,6 +155,7 @@ std::optional<PageReadAnswer> ParsePageRead(std::string_view json) {
   }
   answer.generatedUrls = StringArray(read, "g", false);
   if (IsString(json_object_get_member(read, "h"))) answer.hiddenMarkup = Member(read, "h");
+  answer.licence = Member(read, "l");
   return answer;
 }
 

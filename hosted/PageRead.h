@@ -1,6 +1,7 @@
 // The read of a finished page: the script (hosted/page-read.js, compiled in) that returns the
 // body's outerHTML, the document's base URI, the image census, the URLs a style sheet's `content`
-// draws and the markup the census cannot see, as one JSON text; and the reader of that text.
+// draws, the markup the census cannot see and the page's licence, as one JSON text; and the
+// reader of that text.
 #pragma once
 
 #include <optional>
@@ -24,6 +25,8 @@ struct PageReadAnswer {
   std::vector<std::string> generatedUrls;
   // The outerHTML of the page's <noscript>s and <template>s; nothing when the census failed.
   std::optional<std::string> hiddenMarkup;
+  // The absolute address of the page's first rel="license" link; "" when it has none.
+  std::string licence{};
 };
 
 // The answer of kPageReadScript. Nothing when the text is not a JSON object whose body and base

@@ -5,6 +5,8 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <utility>
 
 #include "analysis/PictureTypes.h"
@@ -86,29 +88,104 @@ StoredSize StoredSizeOf(std::string_view data, const std::string& type) {
   return size;
 }
 
-// The EXIF orientation of the bytes, 1 when they give none.
-int OrientationOf(std::string_view data) {
+// The first of `tags` the metadata gives a value for, as a field keeps it; "" when none does.
+std::string FirstText(GExiv2Metadata* metadata, std::initializer_list<const char*> tags) {
+  for (const char* tag : tags) {
+    GError* error = nullptr;
+    g_autofree gchar* value = gexiv2_metadata_try_get_tag_string(metadata, tag, &error);
+    g_clear_error(&error);
+    if (value == nullptr) continue;
+    std::string text = MetaText(value);
+    if (!text.empty()) return text;
+  }
+  return {};
+}
+
+// When the picture was taken: the EXIF time it was taken (or, without one, written), then what
+// XMP and IPTC say; the first that is a real date wins.
+std::string TakenOf(GExiv2Metadata* metadata) {
+  std::string taken = IsoDateTime(FirstText(metadata, {"Exif.Photo.DateTimeOriginal"}),
+                                  FirstText(metadata, {"Exif.Photo.OffsetTimeOriginal"}));
+  if (taken.empty()) {
+    taken = IsoDateTime(FirstText(metadata, {"Exif.Image.DateTime"}),
+                        FirstText(metadata, {"Exif.Photo.OffsetTime"}));
+  }
+  if (taken.empty()) {
+    taken = IsoDateTime(FirstText(metadata, {"Xmp.exif.DateTimeOriginal"}));
+  }
+  if (taken.empty()) {
+    taken = IsoDateTime(FirstText(metadata, {"Xmp.photoshop.DateCreated"}));
+  }
+  if (taken.empty()) {
+    const std::string day = FirstText(metadata, {"Iptc.Application2.DateCreated"});
+    const std::string time = FirstText(metadata, {"Iptc.Application2.TimeCreated"});
+    taken = IsoDateTime(time.empty() ? day : day + "T" + time);
+    if (taken.empty()) taken = IsoDateTime(day);
+  }
+  return taken;
+}
+
+// The EXIF GPS position, both or neither; a value off the globe (or not a number) is none.
+void PositionOf(GExiv2Metadata* metadata, PictureMeta& meta) {
+  gdouble latitude = 0;
+  gdouble longitude = 0;
+  GError* error = nullptr;
+  const bool hasLatitude = gexiv2_metadata_try_get_gps_latitude(metadata, &latitude, &error);
+  g_clear_error(&error);
+  const bool hasLongitude = gexiv2_metadata_try_get_gps_longitude(metadata, &longitude, &error);
+  g_clear_error(&error);
+  if (!hasLatitude || !hasLongitude || !std::isfinite(latitude) || !std::isfinite(longitude) ||
+      std::fabs(latitude) > 90 || std::fabs(longitude) > 180) {
+    return;
+  }
+  meta.latitude = latitude;
+  meta.longitude = longitude;
+}
+
+// What the metadata of the bytes says: the EXIF orientation (1 when none) and the facts of
+// PictureMeta, all from one read of the bytes.
+struct Metadata {
+  int orientation = 1;
+  PictureMeta meta;
+};
+
+Metadata MetadataOf(std::string_view data) {
   static const bool ready = [] {
     // Before any thread uses it; its complaints about odd metadata are no business of ours.
     const bool initialized = gexiv2_initialize();
     gexiv2_log_set_level(GEXIV2_LOG_LEVEL_MUTE);
+    // Creative Commons' licence property, which the reader does not know by itself.
+    GError* error = nullptr;
+    gexiv2_metadata_try_register_xmp_namespace("http://creativecommons.org/ns#", "cc", &error);
+    g_clear_error(&error);
     return initialized;
   }();
-  if (!ready) return 1;
-  int orientation = 1;
+  Metadata out;
+  if (!ready) return out;
   g_autoptr(GExiv2Metadata) metadata = gexiv2_metadata_new();
   try {
-    if (gexiv2_metadata_open_buf(metadata, reinterpret_cast<const guint8*>(data.data()),
-                                 static_cast<glong>(data.size()), nullptr)) {
-      const int read = gexiv2_metadata_try_get_orientation(metadata, nullptr);
-      if (read >= GEXIV2_ORIENTATION_NORMAL && read <= GEXIV2_ORIENTATION_ROT_270) {
-        orientation = read;
-      }
+    if (!gexiv2_metadata_open_buf(metadata, reinterpret_cast<const guint8*>(data.data()),
+                                  static_cast<glong>(data.size()), nullptr)) {
+      return out;
     }
+    const int read = gexiv2_metadata_try_get_orientation(metadata, nullptr);
+    if (read >= GEXIV2_ORIENTATION_NORMAL && read <= GEXIV2_ORIENTATION_ROT_270) {
+      out.orientation = read;
+    }
+    PictureMeta& meta = out.meta;
+    meta.camera = CameraName(FirstText(metadata, {"Exif.Image.Make"}),
+                             FirstText(metadata, {"Exif.Image.Model"}));
+    meta.taken = TakenOf(metadata);
+    PositionOf(metadata, meta);
+    meta.creator =
+        FirstText(metadata, {"Xmp.dc.creator", "Exif.Image.Artist", "Iptc.Application2.Byline"});
+    meta.rights = FirstText(
+        metadata, {"Xmp.dc.rights", "Exif.Image.Copyright", "Iptc.Application2.Copyright"});
+    meta.licence = FirstText(metadata, {"Xmp.xmpRights.WebStatement", "Xmp.cc.license"});
   } catch (...) {
-    // Metadata the reader chokes on turns nothing.
+    // Metadata the reader chokes on tells nothing more than what was read before it.
   }
-  return orientation;
+  return out;
 }
 
 }  // namespace
@@ -123,9 +200,12 @@ PictureFacts ReadPictureFacts(GBytes* bytes, std::string_view declaredType,
   const StoredSize stored = StoredSizeOf(data, facts.type);
   facts.storedWidth = facts.width = stored.width;
   facts.storedHeight = facts.height = stored.height;
-  // Only a picture of pixels carries EXIF data worth reading.
+  // Only a picture of pixels carries metadata worth reading.
   if (stored.width > 0 && facts.type != "image/svg+xml" && facts.type != "image/gif") {
-    facts.orientation = OrientationOf(data);
+    Metadata metadata = MetadataOf(data);
+    facts.orientation = metadata.orientation;
+    facts.meta = std::move(metadata.meta);
+    facts.meta.orientation = facts.orientation;
     if (facts.orientation >= GEXIV2_ORIENTATION_ROT_90_HFLIP) std::swap(facts.width, facts.height);
   }
   return facts;

@@ -3,8 +3,9 @@
 // picture here, so they name and measure the same bytes the same way.
 //
 // Nothing is decoded: the size comes from the header (a GdkPixbufLoader is fed only until it
-// tells the size), the orientation from the EXIF data (gexiv2). Bytes that are cut short or
-// malformed give unknown fields, never more.
+// tells the size), the orientation and the metadata (analysis/PictureMeta.h) from one read of
+// the EXIF, XMP and IPTC data (gexiv2), which never touches the pixels. Bytes that are cut short
+// or malformed give unknown fields, never more.
 #pragma once
 
 #include <glibmm/bytes.h>
@@ -32,7 +33,14 @@ struct PictureFacts {
   // SHA-256 of the bytes in lower-case hex (CensusImage::contentHash); "" for what is no picture,
   // or when not asked for.
   std::string contentHash;
-  // What the file's own metadata says (EXIF, XMP, IPTC), read with the orientation.
+  // What the file's own metadata says (EXIF, XMP, IPTC), read with the orientation: the camera
+  // (Exif.Image.Make and Model), when it was taken (Exif.Photo.DateTimeOriginal with its
+  // OffsetTimeOriginal, else Exif.Image.DateTime, Xmp.exif.DateTimeOriginal,
+  // Xmp.photoshop.DateCreated, Iptc.Application2.DateCreated and TimeCreated), the EXIF GPS
+  // position (both coordinates or neither), the creator (Xmp.dc.creator, Exif.Image.Artist,
+  // Iptc.Application2.Byline), the rights (Xmp.dc.rights, Exif.Image.Copyright,
+  // Iptc.Application2.Copyright) and the licence (Xmp.xmpRights.WebStatement, Xmp.cc.license),
+  // the first of each list that gives a value. Empty for an SVG or a GIF.
   PictureMeta meta{};
 };
 

@@ -125,6 +125,7 @@ void PictureRecord::Read(const Waiting& read, GBytes* bytes) {
     picture.contentHash = std::move(facts.contentHash);
     picture.width = facts.width;
     picture.height = facts.height;
+    picture.meta = std::move(facts.meta);
     Keep(read.resource, std::move(picture));
   }
   StartNextRead();

@@ -502,9 +502,10 @@ void WebKitBrowserControl::FinishPageRead(const PageRead& read, PageReadAnswer s
   if (!failure.empty()) g_warning("Could not read the page: %s", failure.c_str());
   stillLoading_ = read.early;
   if (pictures_) pictures_->NoteGenerated(snapshot.generatedUrls);
-  page_ = std::make_shared<const PageSnapshot>(PageSnapshot{
-      std::move(snapshot.bodyHtml), LocationURL(), std::move(snapshot.baseUrl),
-      std::move(snapshot.imageElements), std::move(snapshot.hiddenMarkup), LoadedPictures()});
+  page_ = std::make_shared<const PageSnapshot>(
+      PageSnapshot{std::move(snapshot.bodyHtml), LocationURL(), std::move(snapshot.baseUrl),
+                   std::move(snapshot.imageElements), std::move(snapshot.hiddenMarkup),
+                   LoadedPictures(), std::move(snapshot.licence)});
   StatusTextChange.emit(read.early ? kStillLoadingText : kDoneText);
   // Last: a handler may navigate again, or even close the window that owns this control (the
   // handlers share the read, which outlives it).

@@ -2,7 +2,7 @@
 // scripts can neither see it nor change the getters it reads with. It returns one JSON text,
 // {b: body outerHTML or '', u: base URI or '', c: the image census, g: the URLs drawn by a CSS
 // `content` (pseudo-elements), h: the markup the census cannot see as elements, or null when the
-// census failed}. That markup is the outerHTML of each <noscript> (text to a browser that runs
+// census failed, l: the absolute address of the first rel="license" link (<link> or <a>), or ''}. That markup is the outerHTML of each <noscript> (text to a browser that runs
 // scripts) and <template> (content outside the document), one after the other. Every string goes
 // out as well-formed UTF-16 (a lone surrogate becomes U+FFFD), so the text is valid UTF-8 JSON.
 //
@@ -10,13 +10,15 @@
 // the browser turns them into the gallery's further images (analysis/ImageCensus.h). One record
 // per element: {t: element name, u: URL the engine chose, w, h: its loaded size,
 // a: [attribute name, value, ...], s: srcsets of the <source>s of its <picture>,
-// b: computed background-image}. The page's icons (<link rel~=icon>), <object>s and <embed>s are
+// b: computed background-image, f: the text of the <figcaption> of the <figure> it stands in}. The page's icons (<link rel~=icon>), <object>s and <embed>s are
 // records too.
 (function() {
 'use strict';
 // The walk over every element's computed style stops after this long (a page of 100,000
 // elements takes about 100 ms); the style sheets Velmora can read are looked at in full.
 var WALK_BUDGET_MS = 25;
+// A caption longer than this is cut here; the browser keeps less still.
+var CAPTION_CHARS = 2000;
 var SVG = 'http://www.w3.org/2000/svg';
 
 var body = document.body;
@@ -24,6 +26,12 @@ var html = body ? body.outerHTML : '';
 var census = [];
 var generated = [];
 var hidden = null;
+var licence = '';
+try {
+  licence = licenceOf();
+} catch (e) {
+  licence = '';
+}
 try {
   census = takeCensus();
   hidden = '';
@@ -35,13 +43,33 @@ try {
   hidden = null;
 }
 return JSON.stringify(
-    {b: html, u: document.baseURI || '', c: census, g: generated, h: hidden}, function(key, value) {
+    {b: html, u: document.baseURI || '', c: census, g: generated, h: hidden, l: licence},
+    function(key, value) {
       return typeof value === 'string' && value.toWellFormed ? value.toWellFormed() : value;
     });
 
 function each(selector, visit) {
   var found = document.querySelectorAll(selector);
   for (var i = 0; i < found.length; i++) visit(found[i]);
+}
+
+// The address of the first link, in document order, whose rel names the page's licence.
+function licenceOf() {
+  var links = document.querySelectorAll('link[rel],a[rel]');
+  for (var i = 0; i < links.length; i++) {
+    if (/(^|\s)license(\s|$)/i.test(links[i].rel) && links[i].href) return links[i].href;
+  }
+  return '';
+}
+
+// The text of the first <figcaption> of the innermost <figure> the element stands in.
+function captionOf(el) {
+  var figure = el.closest('figure');
+  if (!figure) return '';
+  for (var c = figure.firstElementChild; c; c = c.nextElementSibling) {
+    if (c.localName === 'figcaption') return (c.textContent || '').slice(0, CAPTION_CHARS);
+  }
+  return '';
 }
 
 function takeCensus() {
@@ -63,7 +91,8 @@ function takeCensus() {
       h: height || 0,
       a: background ? [] : attributesOf(el),
       s: sources || [],
-      b: background || ''
+      b: background || '',
+      f: background ? '' : captionOf(el)
     });
   }
   // Images: the candidate the engine chose, the size it loaded, the <picture>'s sources.

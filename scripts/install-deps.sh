@@ -10,7 +10,7 @@ packages=(
   libgdk-pixbuf-2.0-dev librsvg2-common webp-pixbuf-loader libavif-gdk-pixbuf libgexiv2-dev
   libsqlite3-dev
   clang clang-format libclang-rt-14-dev
-  xvfb xauth imagemagick xdotool python3
+  xvfb xauth imagemagick xdotool python3 exiv2
   dbus at-spi2-core libglib2.0-bin python3-gi gir1.2-atspi-2.0
   dpkg-dev file desktop-file-utils appstream
 )

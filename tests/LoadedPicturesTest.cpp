@@ -127,6 +127,51 @@ TEST(MergeLoadedPictures, OnePictureOneEntry) {
 // large one. What the engine loaded adds nothing to pair 1's part, the placeholder it loaded is no
 // picture of its own, and every view of the source links the same names: those of the census with
 // the engine's pictures.
+TEST(MergeLoadedPictures, TheFilesMetadataAndItsShownSizeJoinTheEntry) {
+  const ReferenceResolver resolver(kPage);
+  // The engine reports the picture as stored; its record read the orientation from the bytes.
+  ImageElement turned;
+  turned.tag = "img";
+  turned.attributes = {{"src", "turned.jpg"}, {"alt", "Turned"}};
+  turned.currentUrl = "http://h.example/d/turned.jpg";
+  turned.naturalWidth = 1200;
+  turned.naturalHeight = 800;
+  std::vector<CensusImage> census =
+      TakeCensus({turned}, "<img src=turned.jpg><img src=plain.png>", resolver);
+  LoadedPicture withMeta = Loaded("http://h.example/d/turned.jpg", "image/jpeg", 5000, 800, 1200);
+  withMeta.meta.creator = "Jane Doe";
+  withMeta.meta.latitude = -33.5;
+  withMeta.meta.longitude = 151.25;
+  const LoadedPicture plain = Loaded("http://h.example/d/plain.png", "image/png", 90, 10, 10);
+  const LoadedPicture other = Loaded("http://h.example/d/other.jpg", "image/jpeg", 90, 10, 10);
+  LoadedPicture otherWithMeta = other;
+  otherWithMeta.meta.camera = "Canon";
+  MergeLoadedPictures(census, {withMeta, plain, otherWithMeta});
+  // The same record again, now without what a first read gave, takes nothing away.
+  LoadedPicture again = withMeta;
+  again.meta = {};
+  MergeLoadedPictures(census, {again});
+  ASSERT_EQ(census.size(), 3u);
+  EXPECT_EQ(census[0].width, 800);
+  EXPECT_EQ(census[0].height, 1200);
+  EXPECT_EQ(census[0].alt, "Turned");
+  EXPECT_EQ(census[0].meta, withMeta.meta);
+  EXPECT_TRUE(census[1].meta.Empty());
+  EXPECT_EQ(census[2].meta.camera, "Canon");
+
+  // A thumbnail's words and the file's metadata reach the one entry of the picture.
+  census[1].url = "http://h.example/d/thumb.png";
+  census[1].alt = "The thumbnail";
+  census[1].caption = "Its figure";
+  const std::vector<PictureEntry> entries =
+      OnePerPicture(census, {{"http://h.example/d/thumb.png", "http://h.example/d/turned.jpg"}});
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].picture.url, "http://h.example/d/turned.jpg");
+  EXPECT_EQ(entries[0].picture.meta.creator, "Jane Doe");
+  EXPECT_EQ(entries[0].picture.alt, "Turned");  // its own words first
+  EXPECT_EQ(entries[0].picture.caption, "Its figure");
+}
+
 TEST(MergeLoadedPictures, WhatPairOneShowsIsNotShownAgain) {
   const std::string d = "http://h.example/d/";
   PageSnapshot page{"<img src=small.jpg data-src=big.jpg> <b>deco.png</b>", kPage, ""};

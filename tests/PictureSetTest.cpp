@@ -147,6 +147,22 @@ TEST(PictureSet, PicturesLoadedOnTheirOwn) {
   }
 }
 
+TEST(PictureSet, ThePictureLoadedOnItsOwnBringsItsMetadataAndKeepsTheThumbnailsWords) {
+  CensusImage thumbnail = Pic("http://h/t.jpg", 150, 100);
+  thumbnail.alt = "Harbour";
+  CensusImage full = Pic("http://h/full.jpg", 0, 0);
+  PictureSet set;
+  set.AddPage(OnePerPicture({thumbnail, full}, {{"http://h/t.jpg", "http://h/full.jpg"}}), "g");
+  CensusImage loaded = Pic("http://h/full.jpg", 1200, 800, "image/jpeg", 5000);
+  loaded.meta.creator = "Jane Doe";
+  loaded.meta.taken = "2021-06-05";
+  ASSERT_TRUE(set.FillIn("http://h/full.jpg", loaded));
+  ASSERT_EQ(set.Size(), 1u);
+  EXPECT_EQ(set.Entries()[0].picture.url, "http://h/full.jpg");
+  EXPECT_EQ(set.Entries()[0].picture.meta, loaded.meta);
+  EXPECT_EQ(set.Entries()[0].picture.alt, "Harbour");
+}
+
 TEST(PictureSet, VersionsSayWhereTheChangeBegan) {
   PictureSet set;
   set.AddPage({Entry(Pic("http://h/a.jpg", 10, 10)), Entry(Pic("http://h/b.jpg", 20, 20))}, "p");

@@ -68,6 +68,37 @@ TEST(NamePattern, NamesAreSafeFileNamesWithTheExtensionOfTheBytes) {
   EXPECT_TRUE(name.ends_with("x.png")) << name;
 }
 
+TEST(NamePattern, TheCreatorTheDayTakenAndTheAltText) {
+  CensusImage photo = Pic("http://h/p.jpg", 0, 0, "image/jpeg");
+  photo.meta.creator = "Jane / Doe";
+  photo.meta.taken = "2021-06-05T14:03:09+02:00";
+  photo.alt = "A red\tdoor \\ at dusk";
+  CensusImage partial = photo;
+  partial.meta.taken = "2021-06";
+  CensusImage bare = Pic("http://h/q.png", 0, 0, "image/png");
+  bare.alt = "..";
+  const struct {
+    std::string pattern;
+    CensusImage picture;
+    std::string expected;
+  } cases[] = {
+      {"{creator}", photo, "Jane _ Doe.jpg"},
+      {"{taken}_{name}", photo, "2021-06-05_p.jpg"},
+      {"{taken}", partial, "2021-06.jpg"},
+      {"{alt}", photo, "A red door _ at dusk.jpg"},
+      {"{taken} {creator} - {alt}", photo, "2021-06-05 Jane _ Doe - A red door _ at dusk.jpg"},
+      {"{creator}{taken}", bare, "image.png"},  // nothing known
+      {"{alt}", bare, "image.png"},             // never a name of dots
+      {"{creator}-{n}", bare, "-3.png"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const std::optional<NamePattern> pattern = NamePattern::Parse(c.pattern, error);
+    ASSERT_TRUE(pattern) << error;
+    EXPECT_EQ(pattern->NameFor(c.picture, 3, ""), c.expected) << c.pattern;
+  }
+}
+
 TEST(NamesForSaving, APatternThatNamesTheSameFileTwiceGetsNumberedNames) {
   const std::vector<CensusImage> pictures = {
       Pic("http://h/a.png", 0, 0, "image/png"), Pic("http://h/b.png", 0, 0, "image/png"),

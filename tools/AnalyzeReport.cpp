@@ -144,13 +144,15 @@ void AddPair(JsonBuilder* json, const char* member, const ListPairs& lists, int 
 
 // The analysis as one JSON object, for scripts; `files` is empty unless pictures were saved,
 // `before` holds where each was saved before ("" when it was not).
-std::string AnalysisJson(const PageSnapshot& page, const ListPairs& lists,
-                         const std::vector<Chosen>& census, const std::vector<std::string>& files,
+std::string AnalysisJson(const PageSnapshot& page, const std::string& licence,
+                         const ListPairs& lists, const std::vector<Chosen>& census,
+                         const std::vector<std::string>& files,
                          const std::vector<std::string>& before) {
   JsonBuilder* json = json_builder_new();
   json_builder_begin_object(json);
   AddString(json, "url", page.locationUrl);
   AddString(json, "baseUrl", page.baseUrl.empty() ? page.locationUrl : page.baseUrl);
+  if (!licence.empty()) AddString(json, "licence", licence);
   AddPair(json, "linkedImages", lists, kLinkedImagesPair);
   AddPair(json, "shownImages", lists, kShownImagesPair);
   json_builder_set_member_name(json, "census");
@@ -255,7 +257,8 @@ int Report(const Options& options, const AnalysedPage& analysed, const BytesProv
     for (std::size_t i = 0; i < saved.files.size(); ++i) {
       if (!saved.files[i].empty()) saved.before[i] = saved.files[i];
     }
-    std::cout << AnalysisJson(*analysed.snapshot, lists, chosen, saved.files, saved.before);
+    std::cout << AnalysisJson(*analysed.snapshot, analysed.licence, lists, chosen, saved.files,
+                              saved.before);
     return status;
   }
   std::cout << lists.Links[kShownImagesPair].size() << " images found, "

@@ -43,6 +43,7 @@ void DescribePicture(std::string_view bytes, CensusImage& picture) {
   }
   picture.bytes = bytes.size();
   picture.contentHash = facts.contentHash;
+  if (!facts.meta.Empty()) picture.meta = facts.meta;
 }
 
 FetchedBytes SavedPageBytes(const CensusImage& picture) {

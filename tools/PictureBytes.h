@@ -12,7 +12,8 @@
 
 namespace velmora::analyze {
 
-// Fills the picture's type, pixel size (as shown), byte count and content hash from its bytes, as
+// Fills the picture's type, pixel size (as shown), byte count, content hash and metadata from its
+// bytes, as
 // the browser's record of pictures does (hosted/PictureFacts.h): a picture is never decoded for
 // this, however large it claims to be.
 void DescribePicture(std::string_view bytes, CensusImage& picture);

@@ -166,6 +166,9 @@ int main(int argc, char** argv) {
     const velmora::ReferenceResolver pageResolver(page.locationUrl);
     page.baseUrl = pageResolver.Resolve(href, false).value_or("");
   }
+  // The licence may be declared in the head, which the body leaves out.
+  const velmora::ReferenceResolver resolver(page.baseUrl.empty() ? page.locationUrl : page.baseUrl);
+  page.licence = velmora::PageLicence(*document, resolver);
   const velmora::WorkFiles files(folder);
   const velmora::SharedAnalysis analysed =
       velmora::AnalyzePage(std::move(page), files, velmora::FindTitle(*document));

@@ -42,6 +42,28 @@ TEST(ParsePageRead, ReadsTheAnswerAndSkipsWhatIsNotARecord) {
   EXPECT_TRUE(elements[2].tag.empty());
 }
 
+TEST(ParsePageRead, TheFigureCaptionsAndThePagesLicence) {
+  const struct {
+    const char* json;
+    const char* caption;  // of the one record
+    const char* licence;
+  } rows[] = {
+      {R"({"b":"","u":"","c":[{"t":"img","f":"The red door"}],"l":"http://h/cc.html"})",
+       "The red door", "http://h/cc.html"},
+      {R"({"b":"","u":"","c":[{"t":"img","f":"caf\u00e9 \ud800"}],"l":""})",
+       "caf\xc3\xa9 \xef\xbf\xbd", ""},
+      {R"({"b":"","u":"","c":[{"t":"img"}]})", "", ""},  // an answer of an older script
+      {R"({"b":"","u":"","c":[{"t":"img","f":["x"]}],"l":7})", "", ""},
+  };
+  for (const auto& row : rows) {
+    const std::optional<PageReadAnswer> read = ParsePageRead(row.json);
+    ASSERT_TRUE(read.has_value()) << row.json;
+    ASSERT_EQ(read->imageElements.size(), 1u) << row.json;
+    EXPECT_EQ(read->imageElements[0].caption, row.caption) << row.json;
+    EXPECT_EQ(read->licence, row.licence) << row.json;
+  }
+}
+
 TEST(ParsePageRead, ACensusThatFailedLeavesTheBodyAndNoHiddenMarkup) {
   struct Case {
     const char* json;

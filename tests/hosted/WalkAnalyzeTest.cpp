@@ -6,7 +6,6 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <json-glib/json-glib.h>
-#include <signal.h>
 
 #include <filesystem>
 #include <map>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/hosted/AnalyzeLive.h"
 #include "tests/hosted/WindowTest.h"
 #include "tests/support/GallerySite.h"
 #include "tests/support/LoopbackServer.h"
@@ -25,57 +25,6 @@ namespace {
 using testing::LoopbackServer;
 
 constexpr gint64 kMostSeconds = 300;
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-};
-
-// Runs velmora-analyze with `args`, serving the loopback pages from this loop meanwhile.
-Outcome Analyze(std::vector<std::string> args) {
-  args.insert(args.begin(), VELMORA_ANALYZE);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  GPid pid = 0;
-  int outFd = -1;
-  GError* error = nullptr;
-  Outcome run;
-  if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
-                                nullptr, &pid, nullptr, &outFd, nullptr, &error)) {
-    ADD_FAILURE() << (error ? error->message : "no spawn");
-    return run;
-  }
-  GIOChannel* channel = g_io_channel_unix_new(outFd);
-  g_io_channel_set_close_on_unref(channel, TRUE);
-  g_io_channel_set_encoding(channel, nullptr, nullptr);
-  g_io_channel_set_flags(channel, G_IO_FLAG_NONBLOCK, nullptr);
-  int wait = -1;
-  g_child_watch_add(
-      pid, [](GPid, gint status, gpointer data) { *static_cast<int*>(data) = status; }, &wait);
-  auto drain = [&] {
-    gchar chunk[4096];
-    gsize read = 0;
-    while (g_io_channel_read_chars(channel, chunk, sizeof chunk, &read, nullptr) ==
-               G_IO_STATUS_NORMAL &&
-           read > 0) {
-      run.out.append(chunk, read);
-    }
-  };
-  // Forty pages, each waited on until quiet, four at a time: longer than a window test's wait.
-  const gint64 end = g_get_monotonic_time() + kMostSeconds * G_USEC_PER_SEC;
-  while (wait == -1 && g_get_monotonic_time() < end) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(5000);
-    drain();
-  }
-  EXPECT_NE(wait, -1) << "velmora-analyze over the gallery still running after " << kMostSeconds
-                      << " s";
-  if (wait == -1) kill(pid, SIGKILL);
-  drain();
-  g_io_channel_unref(channel);
-  run.status = g_spawn_check_wait_status(wait, nullptr) ? 0 : wait;
-  return run;
-}
 
 TEST(WalkAnalyze, EveryFullPictureOfTheGalleryOnceSavedAsServedAndNeverAskedTwice) {
   const testing::GallerySite site = testing::MakeGallerySite();
@@ -92,7 +41,7 @@ TEST(WalkAnalyze, EveryFullPictureOfTheGalleryOnceSavedAsServedAndNeverAskedTwic
                                          "4",      "--linked",     "--min-size",
                                          "500",    "--out",        work.path().string(),
                                          "--save", saved.string(), "--json"};
-  const Outcome run = Analyze(walk);
+  const testing::Outcome run = testing::AnalyzeLive(walk, kMostSeconds);
   ASSERT_EQ(run.status, 0) << run.out;
 
   // The census lists the 48 full pictures and nothing else, each with its size, type and page.
@@ -137,9 +86,10 @@ TEST(WalkAnalyze, AnEndlessFeedIsScrolledUntilItBringsNothingNew) {
     server.Serve("/" + file.path, file.contentType, file.body);
   }
   testing::TempFolder work;
-  const Outcome run =
-      Analyze({"--live", server.Url("/" + site.feedPage), "--pages", "8", "--linked", "--min-size",
-               "500", "--out", work.path().string(), "--json"});
+  const testing::Outcome run =
+      testing::AnalyzeLive({"--live", server.Url("/" + site.feedPage), "--pages", "8", "--linked",
+                            "--min-size", "500", "--out", work.path().string(), "--json"},
+                           kMostSeconds);
   ASSERT_EQ(run.status, 0) << run.out;
   JsonParser* parser = json_parser_new();
   ASSERT_TRUE(json_parser_load_from_data(parser, run.out.c_str(), -1, nullptr)) << run.out;
