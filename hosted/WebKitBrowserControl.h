@@ -164,6 +164,8 @@ class WebKitBrowserControl : public BrowserControl {
   // The page StartFirstLoad began; cleared by the first load asked for after it.
   std::string adoptedUri_;
   std::unique_ptr<PageDownloads> downloads_;
+  // The context menu's "View Picture", with the picture's address.
+  GSimpleAction* viewPicture_ = nullptr;
   // The page shown in the place of one whose web process ended.
   CrashedPage crashed_;
   PageFind find_{nullptr, kMaxCountedMatches};
