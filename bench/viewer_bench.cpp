@@ -64,9 +64,13 @@ int main(int argc, char** argv) {
   }
   Gtk::Main::init_gtkmm_internals();
   const std::string bytes = velmora::testing::GradientJpeg(kWidth, kHeight);
-  GdkScreen* screen = gdk_screen_get_default();
-  const int screenWidth = gdk_screen_get_width(screen);
-  const int screenHeight = gdk_screen_get_height(screen);
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle screen{0, 0, 1280, 1024};
+  if (monitor != nullptr) gdk_monitor_get_geometry(monitor, &screen);
+  const int screenWidth = screen.width;
+  const int screenHeight = screen.height;
 
   velmora::CensusImage picture;
   picture.url = "https://www.example.com/photo.jpg";

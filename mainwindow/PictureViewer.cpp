@@ -50,6 +50,11 @@ PictureViewer::PictureViewer(BrowserControl& page)
     ClampPan();
     DecodeIfBlurred();
   });
+  // A moving picture moves only while it can be seen.
+  area.signal_unmap().connect([this] { StopMoving(); });
+  area.signal_map().connect([this] {
+    if (decoded_.animation && iter_ == nullptr) StartMoving();
+  });
   area.show();
   facts.show();
 }
@@ -142,9 +147,13 @@ void PictureViewer::WantedBox(int& width, int& height) const {
     width -= PictureFactsPane::kWidth;
   }
   if (width <= 1 || height <= 1) {
-    const Glib::RefPtr<Gdk::Screen> screen = Gdk::Screen::get_default();
-    width = screen ? screen->get_width() : 1920;
-    height = screen ? screen->get_height() : 1080;
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (monitor == nullptr && display != nullptr) monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle screen{0, 0, 1920, 1080};
+    if (monitor != nullptr) gdk_monitor_get_geometry(monitor, &screen);
+    width = screen.width;
+    height = screen.height;
   }
   if (fitted_ || decoded_.width <= 0) return;
   const double scale = Scale();
@@ -208,7 +217,7 @@ void PictureViewer::Decoded(DecodedPicture picture) {
   }
   message_.clear();
   frameShown_ = false;
-  if (decoded_.animation) StartMoving();
+  if (decoded_.animation && area.get_mapped()) StartMoving();
   if (first) ClampPan();
   area.queue_draw();
   // A picture first decoded at the screen's size may want the area's.

@@ -212,9 +212,14 @@ TEST_F(PictureViewerTest, EachKindOfPictureShowsAsItShould) {
     EXPECT_TRUE(viewer().Moving());
     EXPECT_TRUE(Await([&] { return viewer().FramesShown() >= 4; }));
   }
-  Press(GDK_KEY_1);
+  for (int i = 0; i < 8; ++i) Press(GDK_KEY_plus);
   testing::Settle();
   testing::SaveScreenIfAsked("viewer-moving");
+  // Out of sight it stops, and moves again when seen.
+  tool->FollowTab(0);
+  EXPECT_FALSE(viewer().Moving());
+  tool->FollowTab(2);
+  EXPECT_TRUE(Await([&] { return viewer().Moving(); }));
 
   // A drawing fills the area, and is drawn again, sharp, when zoomed in.
   ASSERT_TRUE(view("chart.svg"));
