@@ -255,20 +255,8 @@ struct WebKitBrowserControl::Handlers {
                                        WebKitHitTestResult* hit, gpointer data) {
     WebKitBrowserControl& self = Self(data);
     if (!self.SaveFileWanted.empty()) self.downloads_->OfferSaveItems(menu, hit);
-    const char* picture = webkit_hit_test_result_context_is_image(hit)
-                              ? webkit_hit_test_result_get_image_uri(hit)
-                              : nullptr;
-    if (!self.PictureViewAsked.empty() && picture != nullptr && *picture != '\0') {
-      webkit_context_menu_prepend(menu, webkit_context_menu_item_new_separator());
-      webkit_context_menu_prepend(
-          menu, webkit_context_menu_item_new_from_gaction(
-                    G_ACTION(self.viewPicture_), "View Picture", g_variant_new_string(picture)));
-    }
+    if (!self.PictureViewAsked.empty()) self.viewPicture_.Offer(menu, hit);
     return FALSE;
-  }
-
-  static void on_view_picture_activate(GSimpleAction*, GVariant* variant, gpointer data) {
-    Self(data).PictureViewAsked.emit(g_variant_get_string(variant, nullptr));
   }
 
   static void on_action_activate(GSimpleAction*, GVariant* variant, gpointer data) {
@@ -339,7 +327,6 @@ WebKitBrowserControl::WebKitBrowserControl(BrowserEngine& engine, WebKitBrowserC
       [this](const std::filesystem::path& proposed, const SaveFileAnswer& answer) {
         SaveFileWanted.empty() ? answer(std::nullopt) : SaveFileWanted.emit(proposed, answer);
       });
-  viewPicture_ = g_simple_action_new("view-picture", G_VARIANT_TYPE_STRING);
   gtk_widget_show(GTK_WIDGET(view_));
   ConnectSignals();
   readsPages_ = scripts == PageScripts::kOn;
@@ -355,8 +342,6 @@ WebKitBrowserControl::~WebKitBrowserControl() {
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(view_), this);
   g_signal_handlers_disconnect_by_data(engine_.Context(), this);
   g_signal_handlers_disconnect_by_data(downloads_->Action(), this);
-  g_signal_handlers_disconnect_by_data(viewPicture_, this);
-  g_object_unref(viewPicture_);
   // Out of its window (a window may still show it) and then gone with our reference.
   gtk_widget_destroy(GTK_WIDGET(view_));
   g_object_unref(view_);
@@ -385,7 +370,6 @@ void WebKitBrowserControl::ConnectSignals() {
                    G_CALLBACK(Handlers::on_context_download_started), this);
   g_signal_connect(downloads_->Action(), "activate", G_CALLBACK(Handlers::on_action_activate),
                    this);
-  g_signal_connect(viewPicture_, "activate", G_CALLBACK(Handlers::on_view_picture_activate), this);
   WebKitFindController* find = webkit_web_view_get_find_controller(view_);
   g_signal_connect(find, "counted-matches", G_CALLBACK(Handlers::on_find_counted_matches), this);
   g_signal_connect(find, "failed-to-find-text", G_CALLBACK(Handlers::on_find_failed_to_find_text),
