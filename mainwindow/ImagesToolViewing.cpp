@@ -1,8 +1,7 @@
 // The Images tool's ways to one picture: shown selected in the grid (a link's address, the
 // Source Code tab's), or large in the viewer in the grid's place.
-#include "mainwindow/ImagesTool.h"
-
 #include "analysis/ImageCensus.h"
+#include "mainwindow/ImagesTool.h"
 
 namespace velmora {
 
