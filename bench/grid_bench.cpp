@@ -36,18 +36,6 @@ double ResidentMb() {
   return 0;
 }
 
-std::string Jpeg(int width, int height) {
-  const auto pixbuf = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, width, height);
-  // A gradient, so the bytes are those of a photograph's size rather than of one colour.
-  guint8* pixels = pixbuf->get_pixels();
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width * 3; ++x) {
-      pixels[y * pixbuf->get_rowstride() + x] = static_cast<guint8>((x * 7 + y * 13) & 0xff);
-    }
-  }
-  return velmora::testing::Encoded(pixbuf, "jpeg");
-}
-
 // Runs the main loop until the grid has laid out what it shows and nothing else is pending.
 void Settle(velmora::ImagesTool& tool) {
   velmora::testing::Await([&tool] { return tool.grid.ShownCount() == 0 || tool.grid.LaidOut(); });
@@ -57,7 +45,7 @@ void Settle(velmora::ImagesTool& tool) {
 class Page {
  public:
   Page() {
-    const std::string bytes = Jpeg(1600, 1200);
+    const std::string bytes = velmora::testing::GradientJpeg(1600, 1200);
     for (int i = 0; i < kPictures; ++i) {
       velmora::CensusImage picture;
       picture.url = "https://www.example.com/photos/" + std::to_string(i) + ".jpg";

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures a Release build in build-bench/ with the benchmarks on, builds a benchmark program
-# and runs it. Usage: run-bench.sh [page-read|choice|walk|record|grid|display|completion|facts]
+# and runs it.
+# Usage: run-bench.sh [page-read|choice|walk|record|grid|viewer|display|completion|facts]
 # [ARGS...]
 #   (default)  the analysis benchmarks (e.g. --benchmark_filter=10MB)
 #   page-read  the page read in the real engine with and without the image census, on a virtual
@@ -13,6 +14,8 @@
 #              a virtual display
 #   facts      reading a picture's type, size and metadata: a 24-megapixel JPEG with EXIF, XMP
 #              and IPTC (at most 5 ms), beside one without, and a PNG and a WebP with them
+#   viewer     the picture viewer: Return on a 24-megapixel JPEG to its first frame, against
+#              gdk-pixbuf alone decoding it at the screen's size, on a virtual display
 #   completion the address box's completion per key over a history of 100,000 addresses, against
 #              a plain SQLite scan of the same rows
 #   display    the Source Code pane showing the views of a 10 MB page and of a 5 MB line, on a
@@ -45,6 +48,10 @@ elif [[ ${1:-} == walk ]]; then
 elif [[ ${1:-} == display ]]; then
   shift
   program=velmora_display_bench
+  run=(xvfb-run -a -s "-screen 0 1280x1024x24")
+elif [[ ${1:-} == viewer ]]; then
+  shift
+  program=velmora_viewer_bench
   run=(xvfb-run -a -s "-screen 0 1280x1024x24")
 elif [[ ${1:-} == grid ]]; then
   shift

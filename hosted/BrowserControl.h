@@ -141,6 +141,9 @@ class BrowserControl {
   using SaveFileAnswer = std::function<void(const std::optional<std::filesystem::path>& file)>;
   sigc::signal<void(const std::filesystem::path& proposed, const SaveFileAnswer& answer)>
       SaveFileWanted;
+  // "View Picture" on the page's context menu over a picture, offered while a receiver is
+  // connected: raised with the picture's address.
+  sigc::signal<void(const std::string& url)> PictureViewAsked;
   // The number of matches of the text being found; kManyMatches when there are more than
   // kMaxCountedMatches.
   sigc::signal<void(unsigned matches)> FindResult;

@@ -16,9 +16,8 @@ namespace {
 // The bytes go to the loader in pieces.
 constexpr std::size_t kPiece = 64 * 1024;
 
-// The pixels a picture of `facts` is decoded into on its way to `fitted`: libjpeg decodes at a
-// scale of 1/2, 1/4 or 1/8 that is still at least the size asked for, librsvg draws at the size
-// asked for, every other loader decodes the whole picture and scales it afterwards.
+}  // namespace
+
 std::int64_t DecodedPixels(const PictureFacts& facts, int fittedWidth, int fittedHeight) {
   const int width = facts.storedWidth;
   const int height = facts.storedHeight;
@@ -35,6 +34,21 @@ std::int64_t DecodedPixels(const PictureFacts& facts, int fittedWidth, int fitte
   }
   return decoded;
 }
+
+void FeedLoader(GdkPixbufLoader* loader, GBytes* bytes) {
+  const std::string_view data = ViewOf(bytes);
+  for (std::size_t at = 0; at < data.size(); at += kPiece) {
+    const std::size_t length = std::min(kPiece, data.size() - at);
+    if (!gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(data.data() + at), length,
+                                 nullptr)) {
+      break;
+    }
+  }
+  // A truncated picture still shows what arrived of it, as a browser shows it.
+  gdk_pixbuf_loader_close(loader, nullptr);
+}
+
+namespace {
 
 // MakeThumbnail in GdkPixbuf terms: a full reference, or null.
 GdkPixbuf* Decode(GBytes* bytes, int side) {
@@ -60,16 +74,7 @@ GdkPixbuf* Decode(GBytes* bytes, int side) {
   if (fittedWidth != width || fittedHeight != height) {
     gdk_pixbuf_loader_set_size(loader, fittedWidth, fittedHeight);
   }
-  const std::string_view data = ViewOf(bytes);
-  for (std::size_t at = 0; at < data.size(); at += kPiece) {
-    const std::size_t length = std::min(kPiece, data.size() - at);
-    if (!gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(data.data() + at), length,
-                                 nullptr)) {
-      break;
-    }
-  }
-  // A truncated picture still shows what arrived of it, as a browser shows it.
-  gdk_pixbuf_loader_close(loader, nullptr);
+  FeedLoader(loader, bytes);
   GdkPixbuf* thumbnail = nullptr;
   if (GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader)) {
     // Turned as the page shows it: the loader tells the orientation of some formats only.

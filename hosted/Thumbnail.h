@@ -11,10 +11,23 @@
 #include <cstdint>
 #include <functional>
 
+#include "hosted/PictureFacts.h"
+
+typedef struct _GdkPixbufLoader GdkPixbufLoader;
+
 namespace velmora {
 
 // The most pixels a picture is decoded into on its way to a thumbnail (64 MB at four bytes each).
 inline constexpr std::int64_t kMaxDecodedPixels = 4096 * 4096;
+
+// The pixels a picture of `facts` is decoded into on its way to `fitted`: libjpeg decodes at a
+// scale of 1/2, 1/4 or 1/8 that is still at least the size asked for, librsvg draws at the size
+// asked for, every other loader decodes the whole picture and scales it afterwards.
+std::int64_t DecodedPixels(const PictureFacts& facts, int fittedWidth, int fittedHeight);
+
+// Gives `loader` all of `bytes`, in pieces, and closes it: a picture cut short keeps what arrived
+// of it, as a browser shows it.
+void FeedLoader(GdkPixbufLoader* loader, GBytes* bytes);
 
 // The picture `bytes` hold, fitted into `side` x `side` (never made larger than it is), turned as
 // its EXIF orientation says (PictureFacts); null when gdk-pixbuf cannot read the bytes' header or

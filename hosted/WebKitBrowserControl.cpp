@@ -255,6 +255,7 @@ struct WebKitBrowserControl::Handlers {
                                        WebKitHitTestResult* hit, gpointer data) {
     WebKitBrowserControl& self = Self(data);
     if (!self.SaveFileWanted.empty()) self.downloads_->OfferSaveItems(menu, hit);
+    if (!self.PictureViewAsked.empty()) self.viewPicture_.Offer(menu, hit);
     return FALSE;
   }
 

@@ -27,6 +27,7 @@
 #include "hosted/PictureChannel.h"
 #include "hosted/PictureRecord.h"
 #include "hosted/StillLoadingWatch.h"
+#include "hosted/ViewPictureItem.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _GCancellable GCancellable;
@@ -164,6 +165,8 @@ class WebKitBrowserControl : public BrowserControl {
   // The page StartFirstLoad began; cleared by the first load asked for after it.
   std::string adoptedUri_;
   std::unique_ptr<PageDownloads> downloads_;
+  // The context menu's "View Picture".
+  ViewPictureItem viewPicture_{[this](const std::string& url) { PictureViewAsked.emit(url); }};
   // The page shown in the place of one whose web process ended.
   CrashedPage crashed_;
   PageFind find_{nullptr, kMaxCountedMatches};

@@ -227,6 +227,13 @@ void Form1::ConnectEvents() {
       fileDialog_->ShowSaveFileLater(*this, "Save As", proposed, answer);
     });
   }
+  // "View Picture" on a picture of the page or of the gallery: the Images tab's viewer.
+  for (int i : {0, 2}) {
+    wb(i).PictureViewAsked.connect([this](const std::string& url) {
+      SelectTab(2);
+      imagesTool_->ViewPictureAt(url);
+    });
+  }
   findBar.signal_show().connect([this] { PlacePanes(); });
   findBar.signal_hide().connect([this] { PlacePanes(); });
   imagesTool_->toolbar.signal_show().connect([this] { PlacePanes(); });

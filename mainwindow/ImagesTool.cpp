@@ -76,7 +76,11 @@ void ForgetPicture(GtkClipboard*, gpointer data) {
 }  // namespace
 
 ImagesTool::ImagesTool(ImagesToolParts parts)
-    : grid(*parts.page), walkBar(parts.walk), parts_(std::move(parts)), page_(BlankAnalysis()) {
+    : grid(*parts.page),
+      viewer(*parts.page),
+      walkBar(parts.walk),
+      parts_(std::move(parts)),
+      page_(BlankAnalysis()) {
   BuildToolbar();
   ConnectEvents();
   grid.savedAs = [this](const PictureEntry& entry) { return SavedAs(entry); };
@@ -89,6 +93,9 @@ ImagesTool::~ImagesTool() {
   grid.Activated.clear();
   grid.MenuAsked.clear();
   grid.FilterAsked.clear();
+  grid.OpenAsked.clear();
+  viewer.Closed.clear();
+  viewer.OpenAsked.clear();
   walkBar.Changed.clear();
   walkBar.Started.clear();
   grid.savedAs = nullptr;
@@ -185,9 +192,12 @@ void ImagesTool::BuildToolbar() {
   toolbar.hide();
   grid.set_no_show_all(true);
   grid.hide();
+  viewer.set_no_show_all(true);
+  viewer.hide();
 
   const char* captions[] = {"Save\u2026",          "Copy Address", "Export List\u2026",
-                            "Open in Browser Tab", "Copy Image",   "Show in Source Code"};
+                            "Open in Browser Tab", "Copy Image",   "Show in Source Code",
+                            "View Picture"};
   for (std::size_t i = 0; i < contextItems_.size(); ++i) {
     contextItems_[i].set_label(captions[i]);
     contextMenu_.append(contextItems_[i]);
@@ -235,7 +245,10 @@ void ImagesTool::ConnectEvents() {
   });
   walkBar.Started.connect([this] { SetView(View::Grid); });
   grid.SelectionChanged.connect([this] { ShowCount(); });
-  grid.Activated.connect([this](std::size_t entry) { OpenInBrowser({entry}); });
+  grid.Activated.connect([this](std::size_t entry) { ViewPicture(entry); });
+  grid.OpenAsked.connect([this](std::size_t entry) { OpenInBrowser({entry}); });
+  viewer.Closed.connect([this](std::size_t entry) { CloseViewer(entry); });
+  viewer.OpenAsked.connect([this](std::size_t entry) { OpenInBrowser({entry}); });
   grid.MenuAsked.connect(
       [this](std::size_t entry, GdkEventButton* click) { ShowContextMenu(entry, click); });
   grid.FilterAsked.connect([this] { txtContains.grab_focus(); });
@@ -245,6 +258,7 @@ void ImagesTool::ConnectEvents() {
   contextItems_[3].signal_activate().connect([this] { OpenInBrowser({contextEntry_}); });
   contextItems_[4].signal_activate().connect([this] { CopyImage(contextEntry_); });
   contextItems_[5].signal_activate().connect([this] { ShowInSource(contextEntry_); });
+  contextItems_[6].signal_activate().connect([this] { ViewPicture(contextEntry_); });
   // The tool's window goes with the main window.
   if (parts_.window != nullptr) {
     parts_.window->signal_hide().connect([this] {
@@ -259,6 +273,7 @@ void ImagesTool::AddTo(Gtk::Layout& layout) {
   if (toolbar.get_parent() != nullptr) return;
   layout.put(toolbar, 0, 0);
   layout.put(grid, 0, 0);
+  layout.put(viewer, 0, 0);
 }
 
 void ImagesTool::Place(Gtk::Layout& layout, int left, int& top, int width, int& height) {
@@ -274,6 +289,8 @@ void ImagesTool::Place(Gtk::Layout& layout, int left, int& top, int width, int& 
   }
   layout.move(grid, left, top);
   grid.set_size_request(width, std::max(height, 0));
+  layout.move(viewer, left, top);
+  viewer.set_size_request(width, std::max(height, 0));
 }
 
 void ImagesTool::FollowTab(int index) {
@@ -287,25 +304,35 @@ void ImagesTool::SetView(View view) {
   settingView_ = true;
   (view == View::Grid ? optGrid : optList).set_active(true);
   settingView_ = false;
+  // The List view ends the viewing.
+  if (view == View::List && viewing_) {
+    viewing_ = false;
+    viewer.Stop();
+  }
   if (imagesTab_) {
     ShowView(false);
-    if (view == View::Grid) grid.icons.grab_focus();
+    if (view == View::Grid)
+      (viewing_ ? static_cast<Gtk::Widget&>(viewer.area) : grid.icons).grab_focus();
   }
 }
 
 void ImagesTool::ShowView(bool tabChanged) {
   const bool showGrid = imagesTab_ && view_ == View::Grid;
-  // In Grid view the grid stands where the Images pane would: no pane shows.
+  // In Grid view the grid (or the viewer in its place) stands where the Images pane would: no
+  // pane shows.
   if (imagesTab_) parts_.gallery->SetVisible(!showGrid);
   showGrid_.disconnect();
-  if (!showGrid || !tabChanged || grid.get_visible()) {
-    grid.set_visible(showGrid);
+  const Gtk::Widget& shown = viewing_ ? static_cast<Gtk::Widget&>(viewer) : grid;
+  if (!showGrid || !tabChanged || shown.get_visible()) {
+    grid.set_visible(showGrid && !viewing_);
+    viewer.set_visible(showGrid && viewing_);
     return;
   }
   // Once the tab has changed: a grid shown in the same turn as the window changes its panes
   // was drawn blank.
   showGrid_ = Glib::signal_idle().connect([this] {
-    grid.set_visible(imagesTab_ && view_ == View::Grid);
+    grid.set_visible(imagesTab_ && view_ == View::Grid && !viewing_);
+    viewer.set_visible(imagesTab_ && view_ == View::Grid && viewing_);
     return false;
   });
 }
@@ -313,6 +340,12 @@ void ImagesTool::ShowView(bool tabChanged) {
 // ---- The page's pictures --------------------------------------------------------------------
 
 void ImagesTool::ShowPage(SharedAnalysis page) {
+  // A new page: its pictures show in the grid.
+  if (viewing_) {
+    viewing_ = false;
+    viewer.Stop();
+    viewer.hide();
+  }
   grid.Clear();
   walkBar.ShowPage(page);
   Update(std::move(page));
@@ -530,24 +563,6 @@ void ImagesTool::OpenInBrowser(const std::vector<std::size_t>& which) {
 
 void ImagesTool::ShowInSource(std::size_t entry) {
   if (entry < Entries().size()) ShowInSourceAsked.emit(Entries()[entry]);
-}
-
-bool ImagesTool::ShowPicture(const std::string& url) {
-  const std::optional<std::size_t> entry = EntryWithAddress(Entries(), url);
-  if (!entry) {
-    const std::string name = ImageFileName(url);
-    Report("The Images tab has no picture at " + (name.empty() ? url : name));
-    return false;
-  }
-  if (!grid.PositionOf(*entry)) {
-    ClearFilter();
-    const CensusImage& picture = Entries()[*entry].picture;
-    Report("The filter hid " + (picture.name.empty() ? picture.url : picture.name) +
-           ": all pictures are shown again");
-  }
-  SetView(View::Grid);
-  if (const std::optional<std::size_t> position = grid.PositionOf(*entry)) grid.Reveal(*position);
-  return true;
 }
 
 void ImagesTool::CopyImage(std::size_t entry) {

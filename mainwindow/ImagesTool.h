@@ -5,8 +5,10 @@
 // (Grid, PictureGrid). Its actions work on the selection, or on all shown when nothing is selected:
 // Save… (names and folder in SavePicturesDialog, the saving in SaveImagesWindow), Copy
 // Addresses, Export List… (JSON or CSV) and Open in Browser Tab; a picture's context menu offers
-// them for that one picture, Copy Image, and Show in Source Code (the Source Code tab at the
-// first line that names it).
+// them for that one picture, View Picture, Copy Image, and Show in Source Code (the Source Code
+// tab at the first line that names it). Return, Space or a double click on a picture shows it in
+// the viewer (PictureViewer) in place of the grid, Escape there comes back to it; Ctrl+Return
+// opens it in the Browser tab.
 //
 // The choosing itself is analysis/PictureEntries.h, the same as velmora-analyze's.
 #pragma once
@@ -41,6 +43,7 @@
 #include "mainwindow/Form1Seams.h"
 #include "mainwindow/OpenFileDialog.h"
 #include "mainwindow/PictureGrid.h"
+#include "mainwindow/PictureViewer.h"
 #include "mainwindow/SaveImagesWindow.h"
 #include "mainwindow/SavePicturesDialog.h"
 #include "mainwindow/WalkBar.h"
@@ -126,6 +129,14 @@ class ImagesTool {
   // scrolled into view; a filter that hides it is cleared first. When no picture of the page has
   // that address, says so in the status text, changes nothing and returns false.
   bool ShowPicture(const std::string& url);
+  // Shows the picture of `entry` in the viewer, in place of the grid, among the pictures the grid
+  // shows; a filter that hides it is cleared first.
+  void ViewPicture(std::size_t entry);
+  // ViewPicture for the picture at `url`; false, with the status text saying so, when the page
+  // has no picture there.
+  bool ViewPictureAt(const std::string& url);
+  // Whether the viewer stands in place of the grid.
+  bool Viewing() const noexcept { return viewing_; }
   // The Save Pictures window of the last Save…; null before it.
   SavePicturesDialog* saveDialog() { return saveDialog_.get(); }
 
@@ -143,6 +154,7 @@ class ImagesTool {
   Gtk::Button cmdSave, cmdCopyAddresses, cmdExport, cmdOpen;
   Gtk::RadioButton optList, optGrid;
   PictureGrid grid;
+  PictureViewer viewer;
   // Pictures across pages: the row under the toolbar's two.
   WalkBar walkBar;
 
@@ -157,6 +169,10 @@ class ImagesTool {
   void ShowTypesLabel();
   // Every picture passes the toolbar's filter again; the order stays.
   void ClearFilter();
+  // Clears the filter when it hides `entry`, and says so.
+  void ShowEntry(std::size_t entry);
+  // Back from the viewer to the grid, its cursor on `entry`.
+  void CloseViewer(std::size_t entry);
   void ShowContextMenu(std::size_t entry, GdkEventButton* click);
   std::vector<const CensusImage*> PicturesOf(const std::vector<std::size_t>& which) const;
   void Report(const std::string& text) const;
@@ -170,6 +186,7 @@ class ImagesTool {
   bool imagesTab_ = false;
   bool settingView_ = false;
   bool holdChoice_ = false;
+  bool viewing_ = false;
   sigc::connection showGrid_;  // the grid shown once the tab has changed  // the toolbar is being
                                // set: one choice follows at the end
 
@@ -180,7 +197,7 @@ class ImagesTool {
   Gtk::Box typesBox_{Gtk::ORIENTATION_VERTICAL, 2};
   Gtk::Separator typesRule_;
   Gtk::Menu contextMenu_;
-  std::array<Gtk::MenuItem, 6> contextItems_;
+  std::array<Gtk::MenuItem, 7> contextItems_;
   std::size_t contextEntry_ = 0;
   std::unique_ptr<SavePicturesDialog> saveDialog_;
   std::optional<SavedPictures> saved_;  // opened when first asked

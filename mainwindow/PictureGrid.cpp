@@ -370,7 +370,8 @@ bool PictureGrid::HandleKey(guint keyval, guint modifiers) {
         break;
     }
   }
-  if (IsKey(keyval, {GDK_KEY_space, GDK_KEY_KP_Space}) && (mods == 0 || mods == GDK_CONTROL_MASK)) {
+  const bool space = IsKey(keyval, {GDK_KEY_space, GDK_KEY_KP_Space});
+  if (space && mods == GDK_CONTROL_MASK) {
     if (cursor) {
       Toggle(*cursor);
     } else if (!items_.empty()) {
@@ -378,9 +379,14 @@ bool PictureGrid::HandleKey(guint keyval, guint modifiers) {
     }
     return true;
   }
-  if (IsKey(keyval, {GDK_KEY_Return, GDK_KEY_KP_Enter, GDK_KEY_ISO_Enter}) && mods == 0) {
-    if (cursor) Activated.emit(items_[*cursor].entry);
-    return cursor.has_value();
+  if ((space || IsKey(keyval, {GDK_KEY_Return, GDK_KEY_KP_Enter, GDK_KEY_ISO_Enter})) &&
+      (mods == 0 || (!space && mods == GDK_CONTROL_MASK))) {
+    if (cursor) {
+      (mods == 0 ? Activated : OpenAsked).emit(items_[*cursor].entry);
+    } else if (space && !items_.empty()) {
+      SetCursor(0, false);
+    }
+    return cursor.has_value() || space;
   }
   if (keyval == GDK_KEY_Escape && mods == 0) {
     // With nothing selected, Escape is the window's (Stop).

@@ -5,10 +5,11 @@
 // is marked with a tick, and its tooltip says where it was saved. A screen reader finds each
 // picture by its name and what it shows (PictureIcons).
 //
-// The selection is a set the user builds one picture at a time: a click or Space toggles a
+// The selection is a set the user builds one picture at a time: a click or Ctrl+Space toggles a
 // picture, Shift-click adds the range from the last one toggled, Ctrl+A selects all shown, Ctrl+I
 // inverts, Escape selects none; the arrows (and Home, End, Page Up, Page Down) move without
-// changing it, with Shift they add the picture moved to. Enter or a double click opens one.
+// changing it, with Shift they add the picture moved to. Enter, Space or a double click opens one
+// (Activated); Ctrl+Enter asks for it in the Browser tab (OpenAsked).
 //
 // Thumbnails come from the bytes the engine holds, for what is on screen first and the screen
 // after it (ThumbnailCache); at most kKeptThumbnails are kept.
@@ -100,8 +101,10 @@ class PictureGrid : public Gtk::ScrolledWindow {
   std::function<std::string(const PictureEntry&)> savedAs;
 
   sigc::signal<void()> SelectionChanged;
-  // Enter or a double click on a picture: its entry.
+  // Enter, Space or a double click on a picture: its entry.
   sigc::signal<void(std::size_t entry)> Activated;
+  // Ctrl+Enter on a picture: its entry.
+  sigc::signal<void(std::size_t entry)> OpenAsked;
   // The context menu of a picture: its entry, and the click (null from the keyboard).
   sigc::signal<void(std::size_t entry, GdkEventButton* click)> MenuAsked;
   // Ctrl+F: the user wants to narrow what is shown.

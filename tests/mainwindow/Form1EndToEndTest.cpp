@@ -441,7 +441,7 @@ TEST_F(ImagesToolEndToEnd, ThreeSelectedPicturesAreSavedUnderThePatternFromTheEn
   OpenPictures();
   ImagesTool& tool = form_->imagesTool();
   tool.SetView(ImagesTool::View::Grid);
-  // A click toggles a.png; the arrows move to c.png without selecting b.png; Space toggles it;
+  // A click toggles a.png; the arrows move to c.png without selecting b.png; Ctrl+Space toggles it;
   // a click on e.jpg adds it. (The tracking pixel, known only to the engine's record, comes
   // last.)
   ASSERT_EQ(GridNames(), (std::vector<std::string>{"a.png", "b.png", "c.png", "e.jpg", "f.png",
@@ -449,7 +449,7 @@ TEST_F(ImagesToolEndToEnd, ThreeSelectedPicturesAreSavedUnderThePatternFromTheEn
   ClickPicture(0, 0);
   PressKey(*form_, GDK_KEY_Right, 0);
   PressKey(*form_, GDK_KEY_Right, 0);
-  PressKey(*form_, GDK_KEY_space, 0);
+  PressKey(*form_, GDK_KEY_space, GDK_CONTROL_MASK);
   ClickPicture(3, 0);
   EXPECT_EQ(tool.lblCount.get_text(), "7 pictures \u00b7 7 shown \u00b7 3 selected");
   std::map<std::string, int> requests;
@@ -521,9 +521,18 @@ TEST_F(ImagesToolEndToEnd, ThreeSelectedPicturesAreSavedUnderThePatternFromTheEn
   EXPECT_TRUE(tool.saveDialog()->chkSaveAgain.get_active());
   tool.saveDialog()->cmdCancel.clicked();
 
-  // Enter opens the picture at the cursor (e.jpg, clicked last) in the Browser tab.
+  // Enter shows the picture at the cursor (e.jpg, clicked last) in the viewer, from the engine's
+  // bytes without asking the server again; Escape comes back to the grid.
   tool.grid.icons.grab_focus();
+  const int served = server_.RequestCount("/pics/e.jpg");
   PressKey(*form_, GDK_KEY_Return, 0);
+  ASSERT_TRUE(RunUntil([&] { return tool.Viewing() && tool.viewer.ShowsFrame(); }, "the viewer"));
+  EXPECT_EQ(tool.Entries()[tool.viewer.Entry()].picture.name, "e.jpg");
+  EXPECT_EQ(server_.RequestCount("/pics/e.jpg"), served);
+  PressKey(*form_, GDK_KEY_Escape, 0);
+  EXPECT_FALSE(tool.Viewing());
+  // Ctrl+Enter opens it in the Browser tab.
+  PressKey(*form_, GDK_KEY_Return, GDK_CONTROL_MASK);
   EXPECT_EQ(form_->TabStrip1.get_current_page(), 0);
   EXPECT_TRUE(RunUntil([&] { return panes_[0]->LocationURL() == server_.Url("/pics/e.jpg"); },
                        "the picture in pane 0"));

@@ -701,3 +701,40 @@ TEST_F(Form1Test, EveryFileChooserIsTheWindows) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// "View Picture" on a picture of the page (pane 0) or of the gallery (pane 2) shows the Images tab
+// with that picture in its viewer; an address the page has no picture at shows the grid and says
+// so.
+TEST_F(Form1Test, ViewPictureFromThePageOrTheGalleryOpensTheViewer) {
+  Load();
+  pane(0).FinishLoad({"https://h.example/page.html", "P",
+                      "<body><img src=\"a.png\"><img src=\"b.png\"></body>", ""});
+  const struct {
+    int pane;
+    std::string url;
+    bool viewing;
+    std::size_t entry;
+  } cases[] = {
+      {0, "https://h.example/none.png", false, 0},
+      {0, "https://h.example/b.png", true, 1},
+      {2, "https://h.example/a.png", true, 0},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.url);
+    form->SelectTab(0);
+    pane(row.pane).PictureViewAsked.emit(row.url);
+    EXPECT_EQ(form->TabStrip1.get_current_page(), 2);
+    EXPECT_EQ(form->imagesTool().Viewing(), row.viewing);
+    if (row.viewing) {
+      EXPECT_EQ(form->imagesTool().viewer.Entry(), row.entry);
+    } else {
+      EXPECT_EQ(form->sb1.PanelText(1), "The Images tab has no picture at none.png");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora

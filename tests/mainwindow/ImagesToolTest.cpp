@@ -243,8 +243,8 @@ TEST_F(ImagesToolTest, ClicksAndKeysBuildTheSelection) {
       {"ctrl+a"},
       {"click 0", "ctrl+i"},
       {"ctrl+a", "escape"},
-      {"right", "right", "space"},
-      {"end", "space", "home", "shift+right"},
+      {"right", "right", "ctrl+space"},
+      {"end", "ctrl+space", "home", "shift+right"},
       {"click 2", "left", "left", "left"},
   };
   const std::set<std::size_t> expected[] = {
@@ -265,7 +265,7 @@ TEST_F(ImagesToolTest, ClicksAndKeysBuildTheSelection) {
       if (step == "ctrl+a") grid.HandleKey(GDK_KEY_a, GDK_CONTROL_MASK);
       if (step == "ctrl+i") grid.HandleKey(GDK_KEY_i, GDK_CONTROL_MASK);
       if (step == "escape") grid.HandleKey(GDK_KEY_Escape, 0);
-      if (step == "space") grid.HandleKey(GDK_KEY_space, 0);
+      if (step == "ctrl+space") grid.HandleKey(GDK_KEY_space, GDK_CONTROL_MASK);
       if (step == "right") grid.HandleKey(GDK_KEY_Right, 0);
       if (step == "left") grid.HandleKey(GDK_KEY_Left, 0);
       if (step == "home") grid.HandleKey(GDK_KEY_Home, 0);
@@ -278,15 +278,17 @@ TEST_F(ImagesToolTest, ClicksAndKeysBuildTheSelection) {
   grid.SelectNone();
   EXPECT_FALSE(grid.HandleKey(GDK_KEY_Escape, 0)) << "with nothing selected Escape is the window's";
 
-  // A filter keeps the selected pictures it still shows; Enter opens the one at the cursor.
+  // A filter keeps the selected pictures it still shows; Ctrl+Enter opens the one at the cursor in
+  // the Browser tab.
   grid.Click(0, 0);
   grid.Click(1, 0);
   tool->cboSize.set_active(1);
   EXPECT_EQ(tool->lblCount.get_text(), "6 pictures \u00b7 3 shown \u00b7 1 selected");
-  EXPECT_FALSE(grid.HandleKey(GDK_KEY_Return, 0)) << "the cursor's picture is no longer shown";
+  EXPECT_FALSE(grid.HandleKey(GDK_KEY_Return, GDK_CONTROL_MASK))
+      << "the cursor's picture is no longer shown";
   grid.HandleKey(GDK_KEY_Right, 0);
   grid.HandleKey(GDK_KEY_Right, 0);
-  EXPECT_TRUE(grid.HandleKey(GDK_KEY_Return, 0));
+  EXPECT_TRUE(grid.HandleKey(GDK_KEY_Return, GDK_CONTROL_MASK));
   EXPECT_EQ(opened, std::vector<std::string>{"https://pics.example/chart.svg"});
 }
 

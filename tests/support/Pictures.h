@@ -31,6 +31,18 @@ inline std::string FilledPicture(int width, int height, guint32 rgba, const char
   return bytes;
 }
 
+// A JPEG of a gradient, so its bytes are those of a photograph's size rather than of one colour.
+inline std::string GradientJpeg(int width, int height) {
+  const auto pixbuf = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, width, height);
+  guint8* pixels = pixbuf->get_pixels();
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width * 3; ++x) {
+      pixels[y * pixbuf->get_rowstride() + x] = static_cast<guint8>((x * 7 + y * 13) & 0xff);
+    }
+  }
+  return Encoded(pixbuf, "jpeg");
+}
+
 // A PNG of one colour, `width` x `height` pixels.
 inline std::string Png(int width, int height) {
   return FilledPicture(width, height, 0x336699ff, "png");

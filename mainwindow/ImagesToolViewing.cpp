@@ -1,0 +1,57 @@
+// The Images tool's ways to one picture: shown selected in the grid (a link's address, the
+// Source Code tab's), or large in the viewer in the grid's place.
+#include "analysis/ImageCensus.h"
+#include "mainwindow/ImagesTool.h"
+
+namespace velmora {
+
+void ImagesTool::ShowEntry(std::size_t entry) {
+  if (grid.PositionOf(entry)) return;
+  ClearFilter();
+  const CensusImage& picture = Entries()[entry].picture;
+  Report("The filter hid " + (picture.name.empty() ? picture.url : picture.name) +
+         ": all pictures are shown again");
+}
+
+bool ImagesTool::ShowPicture(const std::string& url) {
+  const std::optional<std::size_t> entry = EntryWithAddress(Entries(), url);
+  if (!entry) {
+    const std::string name = ImageFileName(url);
+    Report("The Images tab has no picture at " + (name.empty() ? url : name));
+    return false;
+  }
+  ShowEntry(*entry);
+  if (viewing_) CloseViewer(*entry);
+  SetView(View::Grid);
+  if (const std::optional<std::size_t> position = grid.PositionOf(*entry)) grid.Reveal(*position);
+  return true;
+}
+
+void ImagesTool::ViewPicture(std::size_t entry) {
+  if (entry >= Entries().size()) return;
+  ShowEntry(entry);
+  const std::optional<std::size_t> position = grid.PositionOf(entry);
+  if (!position) return;
+  viewing_ = true;
+  SetView(View::Grid);
+  viewer.Show(Entries(), shown_, *position, page_->snapshot->locationUrl, page_->licence);
+  ShowView(false);
+  viewer.area.grab_focus();
+}
+
+bool ImagesTool::ViewPictureAt(const std::string& url) {
+  const std::optional<std::size_t> entry = EntryWithAddress(Entries(), url);
+  if (!entry) return ShowPicture(url);
+  ViewPicture(*entry);
+  return true;
+}
+
+void ImagesTool::CloseViewer(std::size_t entry) {
+  viewing_ = false;
+  viewer.Stop();
+  ShowView(false);
+  if (const std::optional<std::size_t> position = grid.PositionOf(entry)) grid.Reveal(*position);
+  grid.icons.grab_focus();
+}
+
+}  // namespace velmora
