@@ -58,6 +58,8 @@ PictureGrid::PictureGrid(BrowserControl& page)
     cell->property_alignment() = Pango::ALIGN_CENTER;
     cell->property_ellipsize() = Pango::ELLIPSIZE_MIDDLE;
   }
+  // Every line is there in every item, empty where it says nothing: a line shown in some items
+  // only (a cell's "visible" bound to a column) is laid out by the first items' and never shows.
   // Every cell has a fixed size: the view measures each of its items on every change (a
   // thumbnail that arrives), which for a thousand pictures of measured text takes a third of a
   // second and for fixed sizes nothing.
@@ -76,10 +78,8 @@ PictureGrid::PictureGrid(BrowserControl& page)
   icons.add_attribute(nameCell_.property_text(), columns_.name);
   icons.pack_start(creditCell_, false);
   icons.add_attribute(creditCell_.property_text(), columns_.credit);
-  icons.add_attribute(creditCell_.property_visible(), columns_.hasCredit);
   icons.pack_start(alsoCell_, false);
   icons.add_attribute(alsoCell_.property_text(), columns_.also);
-  icons.add_attribute(alsoCell_.property_visible(), columns_.hasAlso);
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   set_shadow_type(Gtk::SHADOW_IN);
   add(icons);
@@ -150,12 +150,8 @@ void PictureGrid::Show(const std::vector<PictureEntry>& entries,
     const std::string name = ShownName(picture);
     row[columns_.caption] = CaptionText(picture);
     row[columns_.name] = savedFile.empty() ? name : kSavedMark + name;
-    const std::string credit = CreditText(picture.meta);
-    row[columns_.credit] = credit;
-    row[columns_.hasCredit] = !credit.empty();
-    const std::string also = AlsoText(entry);
-    row[columns_.also] = also;
-    row[columns_.hasAlso] = !also.empty();
+    row[columns_.credit] = CreditText(picture.meta);
+    row[columns_.also] = AlsoText(entry);
     row[columns_.tooltip] = TooltipMarkup(entry, pageUrl, pageLicence, savedFile);
     item.spoken = {name, SpokenDescription(entry, !savedFile.empty())};
     positionOf_.emplace(picture.url, items_.size());
@@ -199,7 +195,7 @@ std::string PictureGrid::NameAt(std::size_t position) const {
 
 std::string PictureGrid::CreditAt(std::size_t position) const {
   const Gtk::TreeModel::Row row = *items_.at(position).row;
-  return row[columns_.hasCredit] ? std::string(Glib::ustring(row[columns_.credit])) : "";
+  return std::string(Glib::ustring(row[columns_.credit]));
 }
 
 std::string PictureGrid::TooltipAt(std::size_t position) const {

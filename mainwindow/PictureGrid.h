@@ -119,16 +119,12 @@ class PictureGrid : public Gtk::ScrolledWindow {
       add(caption);
       add(name);
       add(also);
-      add(hasAlso);
       add(credit);
-      add(hasCredit);
       add(tooltip);
     }
     Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>> thumbnail;
     Gtk::TreeModelColumn<Glib::ustring> caption, name, also;
-    Gtk::TreeModelColumn<bool> hasAlso;
     Gtk::TreeModelColumn<Glib::ustring> credit;
-    Gtk::TreeModelColumn<bool> hasCredit;
     Gtk::TreeModelColumn<Glib::ustring> tooltip;  // markup
   };
   // What the grid keeps of a shown entry.

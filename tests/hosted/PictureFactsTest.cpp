@@ -279,7 +279,7 @@ TEST(PictureFacts, BytesThatOnceBrokeTheReaderKeepItsInvariants) {
       std::string("\xff\xd8\xff\xe1\x00\x02", 6),
       std::string("\xff\xd8\xff\xe1\xff\xff"
                   "Exif\x00\x00MM\x00*",
-                  18),
+                  16),
       std::string("\x89PNG\r\n\x1a\n\x00\x00\x00\x00eXIf", 16),
       std::string("RIFF\x10\x00\x00\x00"
                   "WEBPVP8X",

@@ -7,6 +7,7 @@
 #include <gtkmm/main.h>
 #include <json-glib/json-glib.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -224,6 +225,35 @@ TEST_F(ImagesToolTest, CreatorCheckAndTimeTakenChooseByWhatTheFilesSay) {
         "Creator Ann Smith", "Taken 2021-06-05T14:03:09\n"}) {
     EXPECT_NE(tooltip.find(line), std::string::npos) << line << " in " << tooltip;
   }
+
+  // The credit line is drawn, under the name of the credited picture alone: the lower band of
+  // each item (its credit and "also" lines) holds ink only in the credited one.
+  ASSERT_TRUE(Await([&] { return tool->grid.LaidOut(); }));
+  testing::Draw(shown->window);
+  const auto screen = testing::PhotographScreen(shown->window, "grid-credit.png");
+  ASSERT_TRUE(screen);
+  auto inkBelowName = [&](std::size_t position) {
+    Gdk::Rectangle item;
+    tool->grid.icons.get_cell_rect(Gtk::TreeModel::Path(std::to_string(position)), item);
+    int x = 0;
+    int y = 0;
+    tool->grid.icons.translate_coordinates(shown->window, item.get_x(), item.get_y(), x, y);
+    const int band = item.get_height() / 5;
+    const guint8* pixels = screen->get_pixels();
+    const int stride = screen->get_rowstride();
+    const int channels = screen->get_n_channels();
+    const guint8* ground = pixels + (y + item.get_height() - 1) * stride + x * channels;
+    int ink = 0;
+    for (int row = y + item.get_height() - band; row < y + item.get_height(); ++row) {
+      for (int column = x; column < x + item.get_width(); ++column) {
+        const guint8* pixel = pixels + row * stride + column * channels;
+        ink += std::abs(pixel[0] - ground[0]) + std::abs(pixel[1] - ground[1]) > 96;
+      }
+    }
+    return ink;
+  };
+  EXPECT_GT(inkBelowName(2), 20) << "no credit under photo.jpg";
+  EXPECT_EQ(inkBelowName(0), 0) << "ink under chart.svg, which credits nobody";
 
   tool->chkWithCreator.set_active(true);
   ASSERT_TRUE(tool->ShowPicture("https://pics.example/icon.png"));
