@@ -7,7 +7,7 @@ namespace velmora {
 namespace {
 
 // The label column: wide enough for "Page licence".
-constexpr int kLabelChars = 9;
+constexpr int kLabelChars = 12;
 
 }  // namespace
 
