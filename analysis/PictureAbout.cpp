@@ -14,15 +14,21 @@ std::string SizeText(int width, int height) {
   return std::to_string(width) + " \u00d7 " + std::to_string(height);
 }
 
-std::string TypeText(const CensusImage& picture) {
+}  // namespace
+
+std::string ShownSizeText(const CensusImage& picture) {
+  if (picture.width > 0 && picture.height > 0) return SizeText(picture.width, picture.height);
+  if (picture.width > 0) return std::to_string(picture.width) + " px wide";
+  return {};
+}
+
+std::string ShownTypeName(const CensusImage& picture) {
   std::string type = ShortTypeName(picture.type);
   if (type.empty() && PictureTypeOf(picture) != PictureType::Other) {
     type = PictureTypeName(PictureTypeOf(picture));
   }
   return type;
 }
-
-}  // namespace
 
 std::string PositionText(const PictureMeta& meta) {
   if (!meta.latitude || !meta.longitude) return {};
@@ -41,14 +47,12 @@ std::vector<PictureFact> FactsAbout(const PictureEntry& entry, std::string_view 
   };
   add(FactKind::Address, "Address", picture.url);
   add(FactKind::FoundOn, "Found on", entry.page.empty() ? std::string(pageUrl) : entry.page);
-  if (picture.width > 0 && picture.height > 0) {
-    std::string size = SizeText(picture.width, picture.height);
-    if (meta.orientation >= 5) size += " (stored " + SizeText(picture.height, picture.width) + ")";
-    add(FactKind::Size, "Size", std::move(size));
-  } else if (picture.width > 0) {
-    add(FactKind::Size, "Size", std::to_string(picture.width) + " px wide");
+  std::string size = ShownSizeText(picture);
+  if (picture.height > 0 && meta.orientation >= 5) {
+    size += " (stored " + SizeText(picture.height, picture.width) + ")";
   }
-  add(FactKind::Type, "Type", TypeText(picture));
+  add(FactKind::Size, "Size", std::move(size));
+  add(FactKind::Type, "Type", ShownTypeName(picture));
   if (picture.bytes > 0) add(FactKind::Bytes, "Bytes", ReadableByteSize(picture.bytes));
   add(FactKind::Alt, "Alt text", picture.alt);
   add(FactKind::Title, "Title", picture.title);

@@ -41,6 +41,12 @@ struct PictureFact {
 std::vector<PictureFact> FactsAbout(const PictureEntry& entry, std::string_view pageUrl,
                                     std::string_view pageLicence);
 
+// "800 × 1200", "1440 px wide" (a srcset's width alone): the size as shown; "" when unknown.
+std::string ShownSizeText(const CensusImage& picture);
+// "JPEG": the short name of the picture's type, from its bytes' type, else from its address; ""
+// when neither tells.
+std::string ShownTypeName(const CensusImage& picture);
+
 // "48.858370, 2.294481": a position as the Position fact and Copy give it; "" without both.
 std::string PositionText(const PictureMeta& meta);
 

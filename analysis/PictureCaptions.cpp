@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "analysis/GalleryPage.h"
-#include "analysis/LoadedPictures.h"
 #include "analysis/PictureAbout.h"
 #include "common/KeptFiles.h"
 
@@ -39,16 +38,8 @@ std::string Line(std::string_view label, std::string_view value) {
 
 std::string CaptionText(const CensusImage& picture) {
   std::vector<std::string> parts;
-  if (picture.width > 0 && picture.height > 0) {
-    parts.push_back(std::to_string(picture.width) + " \u00d7 " + std::to_string(picture.height));
-  } else if (picture.width > 0) {
-    parts.push_back(std::to_string(picture.width) + " px wide");
-  }
-  std::string type = ShortTypeName(picture.type);
-  if (type.empty() && PictureTypeOf(picture) != PictureType::Other) {
-    type = PictureTypeName(PictureTypeOf(picture));
-  }
-  if (!type.empty()) parts.push_back(type);
+  if (std::string size = ShownSizeText(picture); !size.empty()) parts.push_back(std::move(size));
+  if (std::string type = ShownTypeName(picture); !type.empty()) parts.push_back(std::move(type));
   if (picture.bytes > 0) parts.push_back(ReadableByteSize(picture.bytes));
   if (parts.empty()) return "size unknown";
   std::string caption = parts.front();
