@@ -145,7 +145,7 @@ std::variant<std::size_t, std::string> CheckGalleryEntry(std::string_view record
     }
     decoded.resize(open);
   }
-  const bool same = captionPrefix && caption.starts_with("data:")
+  const bool same = captionPrefix && StartsWithNoCase(caption, "data:")
                         ? caption.starts_with(decoded.substr(0, decoded.rfind("\u2026")))
                         : decoded == caption;
   if (!same) return entryName + " is captioned " + Quoted(shown);

@@ -124,6 +124,10 @@ TEST(RandomPages, WhatTheFuzzerFoundStaysMended) {
        "https://host.example/a/page.html"},
       {"an inline picture whose scheme is written in capitals",
        "<img src=\"daTa:image/png;base64,iVBORw0KGgo=\">", "https://host.example/a/page.html"},
+      {"a long inline background whose scheme is written in capitals, its caption shortened",
+       "<div style=\"background:url(Data:image/png;base64," + std::string(25, 'A') +
+           std::string(300, 'B') + ")\"></div>",
+       "https://host.example/a/page.html"},
   };
   for (const auto& c : cases) {
     std::string failure = CheckAnalysisInvariants(c.page, c.url);
