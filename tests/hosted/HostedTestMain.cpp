@@ -5,6 +5,7 @@
 #include <gtkmm/main.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -74,8 +75,24 @@ bool RunUntil(const std::function<bool()>& done, std::string_view what) {
   return false;
 }
 
+bool RunUntilAnswered(const std::function<bool()>& done, std::string_view what) {
+  const auto end = std::chrono::steady_clock::now() + kWatchdog;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) {
+      ADD_FAILURE() << "watchdog: waited " << kWatchdog.count() << " s for " << what;
+      return false;
+    }
+    Settle(20);
+  }
+  return true;
+}
+
 // Runs a script in the page's own world and returns its result as text.
 std::string EvaluateInPage(WebKitWebView* view, const std::string& script) {
+  if (checkingInsideATurn) {
+    ADD_FAILURE() << "a script in the page asked from RunUntil's condition; use RunUntilAnswered";
+    return "(asked inside a turn)";
+  }
   // On the heap: when the watchdog gives up, the answer may still come, and then frees it.
   struct Answer {
     bool done = false;

@@ -32,6 +32,11 @@ std::filesystem::path AssetsFolder();
 // this returns false.
 bool RunUntil(const std::function<bool()>& done, std::string_view what);
 
+// As RunUntil, for a condition that waits itself (one that asks the page with EvaluateInPage):
+// RunUntil checks its condition inside a turn of the main loop, where no loop can run, so this
+// one checks between turns, every few milliseconds.
+bool RunUntilAnswered(const std::function<bool()>& done, std::string_view what);
+
 // Runs a script in the page's own world and returns its result as text ("(no answer)" after
 // the watchdog).
 std::string EvaluateInPage(WebKitWebView* view, const std::string& script);

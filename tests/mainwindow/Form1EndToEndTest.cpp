@@ -33,6 +33,7 @@ using testing::PressKey;
 using testing::EvaluateInPage;
 using testing::ReadFile;
 using testing::RunUntil;
+using testing::RunUntilAnswered;
 
 const std::string kPng = testing::Png(1, 1);
 
@@ -233,10 +234,10 @@ TEST_F(Form1EndToEnd, TheFindBarMovesThroughTheSourceCodePane) {
   const auto moveAndWait = [&](guint modifiers) {
     const std::string before = offset();
     form_->HandleShortcut(GDK_KEY_F3, modifiers);
-    RunUntil([&] { return offset() != before; }, "the next match");
+    RunUntilAnswered([&] { return offset() != before; }, "the next match");
     return std::stoi(offset());
   };
-  ASSERT_TRUE(RunUntil([&] { return offset() != "-1"; }, "the first match"));
+  ASSERT_TRUE(RunUntilAnswered([&] { return offset() != "-1"; }, "the first match"));
   const int first = std::stoi(offset());
   const int second = moveAndWait(0);
   EXPECT_GT(second, first);

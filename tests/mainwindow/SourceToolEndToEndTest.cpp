@@ -28,6 +28,7 @@ using testing::PressKey;
 using testing::Photograph;
 using testing::ReadFile;
 using testing::RunUntil;
+using testing::RunUntilAnswered;
 
 // Latin-1: "café" is one byte 0xE9 on the wire. The script's class name is put together at run
 // time, so the served text never holds it whole.
@@ -171,7 +172,7 @@ TEST_F(SourceToolEndToEnd, CtrlTwoThenCtrlURightAfterTypingAnAddressShowsThePage
     EXPECT_EQ(form_->txtUrl.get_text(), address) << c.what << ": the address box is as typed";
     ASSERT_TRUE(WaitForSourcePane(Work("served.htm"), before)) << c.what;
     // The view of the page before may show first while the typed page's is written.
-    EXPECT_TRUE(RunUntil(
+    EXPECT_TRUE(RunUntilAnswered(
         [&] { return testing::ShownBody(*panes_[1]).find("createElement") != std::string::npos; },
         "the typed page as served"))
         << c.what;

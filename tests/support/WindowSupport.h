@@ -75,6 +75,10 @@ inline void PressKey(Gtk::Window& window, guint keyval, guint modifiers) {
 
 // Runs the main loop (a new GMainLoop) until `done()` holds, looked at after every event, or
 // `limit` has passed; says whether it held.
+// True while Await checks its condition inside a turn of the main loop, where no other loop can
+// run: a condition that waits itself would never be answered.
+inline thread_local bool checkingInsideATurn = false;
+
 inline bool Await(const std::function<bool()>& done, std::chrono::milliseconds limit = kWatchdog) {
   if (done()) return true;
   // A source that is ready as soon as the condition holds: its prepare step runs on every turn.
@@ -85,7 +89,10 @@ inline bool Await(const std::function<bool()>& done, std::chrono::milliseconds l
     bool met;
     static gboolean Prepare(GSource* self, gint* timeout) {
       *timeout = -1;
-      return (*reinterpret_cast<Condition*>(self)->holds)();
+      checkingInsideATurn = true;
+      const bool holds = (*reinterpret_cast<Condition*>(self)->holds)();
+      checkingInsideATurn = false;
+      return holds;
     }
     static gboolean Dispatch(GSource* self, GSourceFunc, gpointer) {
       reinterpret_cast<Condition*>(self)->met = true;
