@@ -464,19 +464,25 @@ std::string CheckLoadedPictureInvariants(const std::string& bodyHtml, const std:
   page.locationUrl = pageUrl;
   const AnalysisRun plain = AnalyzeInMemory(page, false);
   page.loadedPictures = PicturesTheEngineCouldLoad(plain);
-  const std::string source = html::WellFormedUtf8(bodyHtml);
   const AnalysisRun withLoaded = AnalyzeInMemory(page, false);
   std::vector<LinkRange> links;
-  if (std::string e = CheckFiles(withLoaded, source, withLoaded.census, links); !e.empty()) {
+  if (std::string e =
+          CheckFiles(withLoaded, html::WellFormedUtf8(bodyHtml), withLoaded.census, links);
+      !e.empty()) {
     return "with the engine's pictures: " + e;
   }
-  if (std::string e = CheckLoadedPictures(plain, withLoaded, page.loadedPictures); !e.empty()) {
-    return e;
-  }
+  return CheckLoadedPictures(plain, withLoaded, page.loadedPictures);
+}
 
-  // The same pictures arriving after the analysis, in two parts: each later version rewrites the
-  // gallery alone (source.htm still links the first census's names) and keeps the same promises.
-  const std::vector<LoadedPicture>& all = page.loadedPictures;
+std::string CheckLatePictureInvariants(const std::string& bodyHtml, const std::string& pageUrl) {
+  PageSnapshot page;
+  page.bodyHtml = bodyHtml;
+  page.locationUrl = pageUrl;
+  const AnalysisRun plain = AnalyzeInMemory(page, false);
+  const std::vector<LoadedPicture> all = PicturesTheEngineCouldLoad(plain);
+
+  // The pictures arrive after the analysis, in two parts: each later version rewrites the gallery
+  // alone (source.htm still links the first census's names) and keeps the same promises.
   const auto half = all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2);
   const SharedAnalysis partly =
       WithLatePictures(plain.analysis, std::vector<LoadedPicture>(all.begin(), half), plain.store);
@@ -487,7 +493,8 @@ std::string CheckLoadedPictureInvariants(const std::string& bodyHtml, const std:
     return "the later version has not taken in every picture that arrived";
   }
   std::vector<LinkRange> lateLinks;
-  if (std::string e = CheckFiles(late, source, plain.census, lateLinks); !e.empty()) {
+  if (std::string e = CheckFiles(late, html::WellFormedUtf8(bodyHtml), plain.census, lateLinks);
+      !e.empty()) {
     return "with the pictures that arrived later: " + e;
   }
   if (std::string e = CheckLoadedPictures(plain, late, all); !e.empty()) {

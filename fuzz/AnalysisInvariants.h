@@ -1,7 +1,7 @@
 // The invariants of one page analysis and its work files, checked on any page text: the fuzz
-// targets fuzz_analyze_page and fuzz_loaded_pictures call these after every input, and a test can
-// call them on pages of its own. The views of the source have checks of their own
-// (SourceViewInvariants.h).
+// targets fuzz_analyze_page, fuzz_loaded_pictures and fuzz_late_pictures call these after every
+// input, and a test can call them on pages of its own. The views of the source have checks of their
+// own (SourceViewInvariants.h).
 #pragma once
 
 #include <string>
@@ -36,5 +36,13 @@ std::string CheckAnalysisInvariants(const std::string& bodyHtml, const std::stri
 // gallery stay as they were, and that the census keeps its pictures and names every loaded one.
 // Returns an empty string when all hold, else a message naming the first one broken.
 std::string CheckLoadedPictureInvariants(const std::string& bodyHtml, const std::string& pageUrl);
+
+// Analyses the page, then gives it the same pictures as arriving after the analysis, in two
+// parts, and checks that the last version has taken in every one, that it keeps every invariant
+// of the work files above (source.htm still linking the first census's names), and that the
+// lists, source.htm's text and pair 1's part of the gallery stay as they were while the census
+// keeps its pictures and names every one that arrived.
+// Returns an empty string when all hold, else a message naming the first one broken.
+std::string CheckLatePictureInvariants(const std::string& bodyHtml, const std::string& pageUrl);
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-// libFuzzer target: the page analysis with the pictures an engine could have loaded for the page,
+// libFuzzer target: the page analysis with the pictures an engine loaded for the page before it,
 // on arbitrary bytes (PageInput.h says how they make a page), with every invariant of
 // CheckLoadedPictureInvariants (AnalysisInvariants.h) checked after each input; a broken
 // invariant aborts, so the fuzzer keeps the input as a crash.

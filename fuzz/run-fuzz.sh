@@ -5,6 +5,7 @@
 # target, one per family of invariants (fuzz/CMakeLists.txt):
 #   fuzz_analyze_page    the page analysis and its work files (the default; seeds in fuzz/corpus/)
 #   fuzz_loaded_pictures the analysis with the pictures the engine loaded (seeds in fuzz/corpus/)
+#   fuzz_late_pictures   the later versions as those pictures arrive after it (fuzz/corpus/)
 #   fuzz_source_views    the views of the source, as shown and as served (seeds in fuzz/corpus/)
 #   fuzz_picture_choice  choosing, ordering and naming the pictures (seeds in fuzz/corpus/)
 #   fuzz_page_walk       the next page, photo page links and a walk over pages (seeds in fuzz/corpus/)
@@ -46,6 +47,7 @@ fi
 case $name in
   fuzz_analyze_page) seeds=corpus dict=analyze_page.dict suffix= timeout=25 ;;
   fuzz_loaded_pictures) seeds=corpus dict=analyze_page.dict suffix=-loaded timeout=25 ;;
+  fuzz_late_pictures) seeds=corpus dict=analyze_page.dict suffix=-late timeout=25 ;;
   fuzz_source_views) seeds=corpus dict=analyze_page.dict suffix=-views timeout=25 ;;
   fuzz_picture_choice) seeds=corpus dict=analyze_page.dict suffix=-choice timeout=25 ;;
   fuzz_page_walk) seeds=corpus dict=analyze_page.dict suffix=-walk timeout=25 ;;
@@ -63,7 +65,7 @@ case $name in
     ;;
   *)
     echo "run-fuzz: unknown target \"$name\" (fuzz_analyze_page, fuzz_loaded_pictures," \
-      "fuzz_source_views, fuzz_picture_choice, fuzz_page_walk, fuzz_rtf," \
+      "fuzz_late_pictures, fuzz_source_views, fuzz_picture_choice, fuzz_page_walk, fuzz_rtf," \
       "fuzz_saved_pictures, fuzz_history, fuzz_bookmarks, fuzz_session_file, fuzz_page_read," \
       "fuzz_picture_channel or fuzz_picture_facts)" >&2
     exit 2

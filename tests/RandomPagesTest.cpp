@@ -101,6 +101,7 @@ TEST(RandomPages, EveryInvariantHolds) {
         kServedCharsets[static_cast<std::size_t>(i) / kPageUrls.size() % kServedCharsets.size()];
     std::string failure = CheckAnalysisInvariants(page, std::string(url));
     if (failure.empty()) failure = CheckLoadedPictureInvariants(page, std::string(url));
+    if (failure.empty()) failure = CheckLatePictureInvariants(page, std::string(url));
     if (failure.empty()) failure = CheckSourceViewInvariants(page, std::string(url), charset);
     if (failure.empty()) failure = CheckPictureChoiceInvariants(page, std::string(url));
     if (failure.empty()) {
@@ -132,6 +133,7 @@ TEST(RandomPages, WhatTheFuzzerFoundStaysMended) {
   for (const auto& c : cases) {
     std::string failure = CheckAnalysisInvariants(c.page, c.url);
     if (failure.empty()) failure = CheckLoadedPictureInvariants(c.page, c.url);
+    if (failure.empty()) failure = CheckLatePictureInvariants(c.page, c.url);
     if (failure.empty()) failure = CheckSourceViewInvariants(c.page, c.url);
     EXPECT_TRUE(failure.empty()) << c.what << ": " << failure;
   }
