@@ -53,11 +53,15 @@ function each(selector, visit) {
   for (var i = 0; i < found.length; i++) visit(found[i]);
 }
 
-// The address of the first link, in document order, whose rel names the page's licence.
+// The address of the first link, in document order, whose rel names the page's licence and
+// whose address is one the pages may link to (a javascript: or data: one is passed over).
 function licenceOf() {
   var links = document.querySelectorAll('link[rel],a[rel]');
   for (var i = 0; i < links.length; i++) {
-    if (/(^|\s)license(\s|$)/i.test(links[i].rel) && links[i].href) return links[i].href;
+    if (/(^|\s)license(\s|$)/i.test(links[i].rel) && links[i].href &&
+        /^(https?|ftp|file):/i.test(links[i].href)) {
+      return links[i].href;
+    }
   }
   return '';
 }

@@ -92,6 +92,8 @@ inline FactsSite MakeFactsSite() {
 
   std::string page =
       "<!DOCTYPE html><html><head><meta charset=utf-8><title>Facts</title>"
+      // A licence link no page may link to comes first: the page's licence is the next one.
+      "<link rel=\"license\" href=\"javascript:void(0)\">"
       "<link rel=\"license\" href=\"" +
       site.licence + "\"></head><body><h1>Six photographs</h1>\n";
   for (const Made& m : made) {
