@@ -49,7 +49,7 @@ PictureGrid::PictureGrid(BrowserControl& page)
   icons.set_tooltip_column(columns_.tooltip.index());
   icons.set_can_focus(true);
   icons.get_style_context()->add_class("picture-grid");
-  captionCell_.property_scale() = 0.85;
+  captionCell_.property_scale() = 0.8;
   alsoCell_.property_scale() = 0.85;
   alsoCell_.property_style() = Pango::STYLE_ITALIC;
   creditCell_.property_scale() = 0.85;
@@ -58,6 +58,8 @@ PictureGrid::PictureGrid(BrowserControl& page)
     cell->property_alignment() = Pango::ALIGN_CENTER;
     cell->property_ellipsize() = Pango::ELLIPSIZE_MIDDLE;
   }
+  // A caption too wide loses its end (the bytes, also in the tooltip), never the type.
+  captionCell_.property_ellipsize() = Pango::ELLIPSIZE_END;
   // Every line is there in every item, empty where it says nothing: a line shown in some items
   // only (a cell's "visible" bound to a column) is laid out by the first items' and never shows.
   // Every cell has a fixed size: the view measures each of its items on every change (a
