@@ -107,8 +107,17 @@ std::string PictureListJson(std::string_view pageUrl,
   return JsonText(json);
 }
 
+// A coordinate in degrees with six decimals and a point whatever the locale; "" when unknown.
+std::string CoordinateField(const std::optional<double>& degrees) {
+  if (!degrees) return {};
+  char text[G_ASCII_DTOSTR_BUF_SIZE];
+  return g_ascii_formatd(text, sizeof text, "%.6f", *degrees);
+}
+
 std::string PictureListCsv(const std::vector<const CensusImage*>& pictures) {
-  std::string csv = "url,name,kind,width,height,type,bytes,frame\r\n";
+  std::string csv =
+      "url,name,kind,width,height,type,bytes,frame,alt,title,caption,camera,taken,latitude,"
+      "longitude,creator,rights,licence\r\n";
   for (const CensusImage* picture : pictures) {
     for (std::string_view text : {std::string_view(picture->url), std::string_view(picture->name),
                                   KindName(picture->kind)}) {
@@ -121,6 +130,19 @@ std::string PictureListCsv(const std::vector<const CensusImage*>& pictures) {
     csv.push_back(',');
     csv.append(std::to_string(picture->bytes)).push_back(',');
     AppendField(csv, picture->frame);
+    const PictureMeta& meta = picture->meta;
+    for (const std::string* text :
+         {&picture->alt, &picture->title, &picture->caption, &meta.camera, &meta.taken}) {
+      csv.push_back(',');
+      AppendField(csv, *text);
+    }
+    // Numbers, written as they are: a minus sign here is no formula.
+    csv.append(",").append(CoordinateField(meta.latitude));
+    csv.append(",").append(CoordinateField(meta.longitude));
+    for (const std::string* text : {&meta.creator, &meta.rights, &meta.licence}) {
+      csv.push_back(',');
+      AppendField(csv, *text);
+    }
     csv.append("\r\n");
   }
   return csv;

@@ -30,9 +30,11 @@ std::string JsonText(JsonBuilder* json);
 std::string PictureListJson(std::string_view pageUrl,
                             const std::vector<const CensusImage*>& pictures);
 
-// A header line "url,name,kind,width,height,type,bytes,frame" and one line per picture, lines
-// ending in CR LF, a field quoted when it holds a comma, a quote or a line break (RFC 4180). A
-// text field that a spreadsheet would take for a formula (it starts with "=", "+", "-", "@", a
+// A header line "url,name,kind,width,height,type,bytes,frame,alt,title,caption,camera,taken,
+// latitude,longitude,creator,rights,licence" (the fields of AddCensusItem, the metadata's
+// coordinates in degrees with six decimals, "" for what is not known) and one line per picture,
+// lines ending in CR LF, a field quoted when it holds a comma, a quote or a line break (RFC 4180).
+// A text field that a spreadsheet would take for a formula (it starts with "=", "+", "-", "@", a
 // tab or a carriage return) gets a "'" in front.
 std::string PictureListCsv(const std::vector<const CensusImage*>& pictures);
 

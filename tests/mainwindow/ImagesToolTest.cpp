@@ -323,6 +323,14 @@ TEST_F(ImagesToolTest, ClicksAndKeysBuildTheSelection) {
 }
 
 TEST_F(ImagesToolTest, ActionsWorkOnTheSelectionOrElseOnAllShown) {
+  // What the page and the file say of the photo, for the list's own columns.
+  std::vector<CensusImage> census = kCensus;
+  census[0].alt = "Sea, at \"dawn\"";
+  census[0].meta.taken = "2021-06-05T14:03:09";
+  census[0].meta.latitude = -33.8599;
+  census[0].meta.longitude = 151.2091;
+  census[0].meta.creator = "-Ann";
+  ShowPage(census);
   tool->cboSize.set_active(1);  // photo.jpg, chart.svg, =cmd.webp
   EXPECT_EQ(tool->Chosen().size(), 3u);
   tool->grid.Click(2, 0);
@@ -366,9 +374,12 @@ TEST_F(ImagesToolTest, ActionsWorkOnTheSelectionOrElseOnAllShown) {
   dialog.file = folder / "list.CSV";
   tool->cmdExport.clicked();
   EXPECT_EQ(ReadFile(folder / "list.CSV"),
-            "url,name,kind,width,height,type,bytes,frame\r\n"
-            "https://pics.example/photo.jpg,photo.jpg,img,1600,900,image/jpeg,240000,\r\n"
-            "https://pics.example/=cmd.webp,'=cmd.webp,img,800,800,image/webp,60000,\r\n");
+            "url,name,kind,width,height,type,bytes,frame,alt,title,caption,camera,taken,"
+            "latitude,longitude,creator,rights,licence\r\n"
+            "https://pics.example/photo.jpg,photo.jpg,img,1600,900,image/jpeg,240000,,"
+            "\"Sea, at \"\"dawn\"\"\",,,,2021-06-05T14:03:09,-33.859900,151.209100,'-Ann,,\r\n"
+            "https://pics.example/=cmd.webp,'=cmd.webp,img,800,800,image/webp,60000,"
+            ",,,,,,,,,,\r\n");
 
   dialog.file = folder / "missing" / "list.json";
   tool->cmdExport.clicked();
