@@ -1,8 +1,13 @@
 #include "startup/SessionKeeper.h"
 
+#include <fcntl.h>
 #include <glibmm/main.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 #include <utility>
 
 #include "hosted/BrowserControl.h"
@@ -11,6 +16,9 @@ namespace velmora {
 
 SessionKeeper::SessionKeeper(SessionFile file, std::chrono::milliseconds delay)
     : file_(std::move(file)), delay_(delay) {
+  // Another run that holds the file is going on: its mark is no crash and its windows are its
+  // own.
+  if (!TakeTheFile()) return;
   last_ = file_.Read();
   // From now on a crash leaves the mark; the windows of last time stay until this run has its
   // own.
@@ -21,6 +29,25 @@ SessionKeeper::SessionKeeper(SessionFile file, std::chrono::milliseconds delay)
 SessionKeeper::~SessionKeeper() {
   pending_.disconnect();
   for (Tracked& tracked : tracked_) tracked.titles.disconnect();
+  if (lock_ >= 0) close(lock_);
+}
+
+bool SessionKeeper::TakeTheFile() {
+  if (keeps_) return true;
+  const std::filesystem::path lockFile = file_.File().parent_path() / "session.lock";
+  std::error_code ignored;  // a folder that cannot be made fails the open below
+  std::filesystem::create_directories(lockFile.parent_path(), ignored);
+  const int fd = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    lock_ = fd;
+  } else {
+    const bool heldByAnother = fd >= 0 && errno == EWOULDBLOCK;
+    if (fd >= 0) close(fd);
+    if (heldByAnother) return false;
+    // No lock to be had here: the file is kept as by the one run there is.
+  }
+  keeps_ = true;
+  return true;
 }
 
 std::vector<SessionWindow> SessionKeeper::WindowsToRestore(bool startWithLastPages) const {
@@ -65,6 +92,7 @@ void SessionKeeper::Changed() {
 
 void SessionKeeper::Save(bool running) {
   pending_.disconnect();
+  if (!TakeTheFile()) return;
   // A failed write leaves the file of the last save; the next change tries again.
   if (file_.Write(Session{running, Windows()})) return;
   Saved.emit();

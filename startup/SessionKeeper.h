@@ -8,6 +8,12 @@
 // At start the keeper reads what the last run left and marks the file as running; at a normal
 // exit the program calls EndCleanly. The next start then restores the windows of last time after
 // a crash, and after a normal exit only with the setting "Start with the pages of last time".
+//
+// One run at a time keeps the file: the keeper holds a lock ("session.lock" beside the file) for
+// as long as it lives, and the kernel lets it go when the run ends, however it ends. A run started
+// while another holds it (the program opened again from the desktop) restores nothing and tells
+// of no crash (the mark is the other run's), and leaves the file to the other run; it takes the
+// file over at its next change once the other run has ended.
 #pragma once
 
 #include <sigc++/connection.h>
@@ -43,6 +49,9 @@ class SessionKeeper {
   std::vector<SessionWindow> WindowsToRestore(bool startWithLastPages) const;
   // True when the last run did not end normally.
   bool LastRunCrashed() const noexcept { return last_.running; }
+  // True while this run keeps the file (no other run held it since this one began, or it has
+  // ended since).
+  bool KeepsTheFile() const noexcept { return keeps_; }
   // What the user should be told about the file at start ("" when nothing): a damaged file kept
   // aside, or why the pages are not kept.
   const std::string& Note() const noexcept { return file_.Note(); }
@@ -72,6 +81,8 @@ class SessionKeeper {
   // A change that the next save writes: a save is due `delay_` after the first one.
   void Changed();
   void Save(bool running);
+  // Takes the lock when no other run holds it; true when this run holds it.
+  bool TakeTheFile();
   std::vector<SessionWindow> Windows() const;
 
   SessionFile file_;
@@ -82,6 +93,10 @@ class SessionKeeper {
   std::vector<SessionWindow> lastClosed_;
   sigc::connection pending_;
   bool ended_ = false;
+  // Whether this run keeps the file, and the open lock file that says so to other runs (-1 when
+  // none could be had).
+  bool keeps_ = false;
+  int lock_ = -1;
 };
 
 }  // namespace velmora

@@ -1,7 +1,8 @@
 // The keeper of the session file, driven by the GLib main loop with browser panes of the tests'
 // own: one save about a second after a burst of changes (none during it), the windows of last
 // time offered after a crash, after a normal exit only with the setting, the last window closed
-// kept for a normal exit, and a damaged file set aside and never written over.
+// kept for a normal exit, a damaged file set aside and never written over, and a second run
+// leaving the file to the first.
 #include <glibmm/main.h>
 #include <gtest/gtest.h>
 
@@ -192,7 +193,9 @@ TEST_F(SessionKeeperTest, ADamagedFileRestoresNothingAndIsKeptAside) {
   EXPECT_NE(keeper->Note().find("could not be read"), std::string::npos) << keeper->Note();
   std::vector<std::filesystem::path> aside;
   for (const auto& entry : std::filesystem::directory_iterator(file_.parent_path())) {
-    if (entry.path() != file_) aside.push_back(entry.path());
+    if (entry.path() != file_ && entry.path().filename() != "session.lock") {
+      aside.push_back(entry.path());
+    }
   }
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_NE(keeper->Note().find(aside[0].string()), std::string::npos);
@@ -205,6 +208,44 @@ TEST_F(SessionKeeperTest, ADamagedFileRestoresNothingAndIsKeptAside) {
   keeper->Untrack(&pane);
   EXPECT_EQ(ReadFile(aside[0]), damaged);
   EXPECT_EQ(Addresses(ReadSession(file_).windows), std::vector<std::string>{"http://a.example/"});
+}
+
+// The program opened again while it runs: the second run restores nothing, tells of no crash and
+// leaves the file to the first until that one ends; then it keeps the file, and its own crash is
+// found by the run after it.
+TEST_F(SessionKeeperTest, ASecondRunLeavesTheFileToTheFirstUntilTheFirstEnds) {
+  auto first = Keeper();
+  FakeBrowserControl a;
+  first->Track(&a, a);
+  Browse(a, {"http://a.example/"});
+  ASSERT_TRUE(AwaitSave());
+
+  auto second = Keeper();
+  EXPECT_FALSE(second->KeepsTheFile());
+  EXPECT_FALSE(second->LastRunCrashed()) << "the mark is the first run's";
+  EXPECT_TRUE(second->WindowsToRestore(true).empty()) << "the first run's windows are open";
+  FakeBrowserControl b;
+  second->Track(&b, b);
+  Browse(b, {"http://b.example/1"});
+  LoopFor(2 * SessionKeeper::kSaveDelay);
+  EXPECT_EQ(Addresses(ReadSession(file_).windows), std::vector<std::string>{"http://a.example/"});
+
+  first->EndCleanly();
+  first->Untrack(&a);
+  first.reset();
+  Browse(b, {"http://b.example/2"});
+  ASSERT_TRUE(AwaitSave());
+  EXPECT_TRUE(second->KeepsTheFile());
+  const Session taken = ReadSession(file_);
+  EXPECT_TRUE(taken.running);
+  EXPECT_EQ(Addresses(taken.windows), std::vector<std::string>{"http://b.example/2"});
+
+  second.reset();  // a crash: no EndCleanly
+  auto third = Keeper();
+  EXPECT_TRUE(third->KeepsTheFile());
+  EXPECT_TRUE(third->LastRunCrashed());
+  EXPECT_EQ(Addresses(third->WindowsToRestore(false)),
+            std::vector<std::string>{"http://b.example/2"});
 }
 
 }  // namespace
