@@ -376,9 +376,9 @@ void WebKitBrowserControl::ConnectSignals() {
                    this);
 }
 
-void WebKitBrowserControl::StartFirstLoad(const std::string& address) {
+void WebKitBrowserControl::StartFirstLoad(const std::string& address, const std::string& state) {
   adoptedUri_ = AddressToUri(address);
-  webkit_web_view_load_uri(view_, adoptedUri_.c_str());
+  if (!RestorePaneSession(view_, state)) webkit_web_view_load_uri(view_, adoptedUri_.c_str());
 }
 
 void WebKitBrowserControl::LoadUri(const std::string& uri) {

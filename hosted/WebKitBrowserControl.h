@@ -54,9 +54,11 @@ class WebKitBrowserControl : public BrowserControl {
   WebKitBrowserControl& operator=(const WebKitBrowserControl&) = delete;
 
   // Starts loading the page its window will ask for first, before there is a window (the
-  // program does this while its splash is on screen). The page is read and its pictures
-  // recorded as any other; the first Navigate to the same address then shows it as it is.
-  void StartFirstLoad(const std::string& address);
+  // program does this while its splash is on screen): `address`, or the current page of the
+  // back/forward list `state` (SessionState of another run, whose page is `address`) when the
+  // view takes it. The page is read and its pictures recorded as any other; the first Navigate
+  // to the same address then shows it as it is.
+  void StartFirstLoad(const std::string& address, const std::string& state = "");
 
   void Navigate(const std::string& address) override;
   void Navigate2(const std::string& path) override;

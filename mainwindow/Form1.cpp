@@ -68,6 +68,7 @@ Form1::Form1(Form1Parts parts)
       fileDialog_(std::move(parts.fileDialog)),
       seams_(parts.seams),
       firstAddress_(std::move(parts.firstAddress)),
+      firstState_(std::move(parts.firstState)),
       captionNote_(parts.privateWindow ? " (Private)" : ""),
       downloadFolder_(parts.downloadFolder.empty() ? DefaultDownloadFolder()
                                                    : std::move(parts.downloadFolder)),
@@ -279,7 +280,9 @@ void Form1::Form_Load() {
   workFiles_.CreateMissingWorkFiles();
   sb1.AddPanel();
   ShowActiveTab(0);
-  if (firstAddress_.empty()) {
+  if (!firstState_.empty() && wb(0).RestoreSessionState(firstState_)) {
+    // Back at the page of last time, with its back/forward list: one load.
+  } else if (firstAddress_.empty()) {
     wb(0).GoHome();
   } else {
     wb(0).Navigate(firstAddress_);

@@ -45,6 +45,9 @@ struct Form1Parts {
   // The address the program was started with ("velmora URL|FILE"): pane 0 opens it instead of
   // the home page. Empty: the home page.
   std::string firstAddress;
+  // Pane 0's back/forward list of another run (BrowserControl::SessionState): when not empty and
+  // the pane takes it, pane 0 comes back to its page instead of opening firstAddress.
+  std::string firstState;
   // Where Save Images proposes its folder; DefaultDownloadFolder() when empty.
   std::filesystem::path downloadFolder;
   // The Images tool's walks over pages (ImagesToolParts::walk).
@@ -169,6 +172,7 @@ class Form1 : public DesignWindow {
   std::unique_ptr<Form1Seams> ownSeams_;
   Form1Seams* seams_;
   std::string firstAddress_;
+  std::string firstState_;
   std::string captionNote_;
   std::filesystem::path downloadFolder_;
   std::unique_ptr<SaveImagesWindow> saveImages_;

@@ -137,11 +137,6 @@ std::vector<SessionWindow> EverydayBrowser::WindowsToRestore() const {
                                    "1");
 }
 
-void EverydayBrowser::Restore(Form1& window, const SessionWindow& last) {
-  if (!last.state.empty() && window.wb(0).RestoreSessionState(last.state)) return;
-  if (!last.address.empty()) window.wb(0).Navigate(last.address);
-}
-
 void EverydayBrowser::TellStartNotes() {
   for (const std::string& note : {session_.Note(), bookmarks_.Note()}) {
     if (!note.empty()) Tell(note);

@@ -34,8 +34,6 @@ class EverydayBrowser {
 
   // The windows to open at start instead of the home page (SessionKeeper::WindowsToRestore).
   std::vector<SessionWindow> WindowsToRestore() const;
-  // Brings a window of last time back into `window` (its pane 0's back/forward list).
-  static void Restore(Form1& window, const SessionWindow& last);
   // The program ends normally: the session says so (while the windows are still open).
   void EndCleanly() { session_.EndCleanly(); }
   // Says, in the first window, what was found wrong with the files at start.

@@ -95,7 +95,8 @@ MainWindows::~MainWindows() {
 }
 
 std::unique_ptr<MainWindows::Entry> MainWindows::Make(
-    bool privateWindow, std::string address, std::unique_ptr<WebKitBrowserControl> firstPane) {
+    bool privateWindow, std::string address, std::unique_ptr<WebKitBrowserControl> firstPane,
+    std::string state) {
   auto open = std::make_unique<Entry>();
   open->privateWindow = privateWindow;
   fs::path folder = parts_.workFolder;
@@ -118,6 +119,7 @@ std::unique_ptr<MainWindows::Entry> MainWindows::Make(
   }
   Form1Parts parts = MakeMainWindowParts(*engine, folder, std::move(address), std::move(firstPane));
   parts.privateWindow = privateWindow;
+  parts.firstState = std::move(state);
   open->seams = std::make_unique<Seams>(*this, program_);
   parts.seams = open->seams.get();
   open->form = std::make_unique<Form1>(std::move(parts));
@@ -145,8 +147,9 @@ Form1& MainWindows::OpenFirst(std::string firstAddress,
   return *open_.back()->form;
 }
 
-Form1* MainWindows::Open(bool privateWindow, const std::string& address, Form1* from) {
-  std::unique_ptr<Entry> open = Make(privateWindow, address, nullptr);
+Form1* MainWindows::Open(bool privateWindow, const std::string& address, Form1* from,
+                         const std::string& state) {
+  std::unique_ptr<Entry> open = Make(privateWindow, address, nullptr, state);
   if (!open) {
     if (from != nullptr) from->sb1.SetPanelText(1, "Could not make a work folder for a new window");
     return nullptr;

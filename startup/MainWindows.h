@@ -50,9 +50,11 @@ class MainWindows {
   // The first window, as the splash opens it: `firstPane` (pane 0, already loading the first
   // page) when given. Loaded and shown.
   Form1& OpenFirst(std::string firstAddress, std::unique_ptr<WebKitBrowserControl> firstPane);
-  // Another window, loaded and shown, opening `address` (the home page when empty). Nullptr when
-  // no work folder could be made for it (the status bar of `from` says so).
-  Form1* Open(bool privateWindow, const std::string& address, Form1* from = nullptr);
+  // Another window, loaded and shown, opening `address` (the home page when empty), or coming
+  // back to pane 0's back/forward list `state` of another run when the pane takes it. Nullptr
+  // when no work folder could be made for it (the status bar of `from` says so).
+  Form1* Open(bool privateWindow, const std::string& address, Form1* from = nullptr,
+              const std::string& state = "");
 
   // The windows open now, in the order they were opened.
   std::vector<Form1*> Windows() const;
@@ -71,7 +73,8 @@ class MainWindows {
   bool LastOpen(const Form1& window) const;
   Entry* Find(const Form1& window) const;
   std::unique_ptr<Entry> Make(bool privateWindow, std::string address,
-                              std::unique_ptr<WebKitBrowserControl> firstPane);
+                              std::unique_ptr<WebKitBrowserControl> firstPane,
+                              std::string state = "");
   void Show(Entry& open);
 
   MainWindowsParts parts_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "hosted/BrowserControl.h"
@@ -16,9 +17,13 @@ namespace velmora {
 
 SessionKeeper::SessionKeeper(SessionFile file, std::chrono::milliseconds delay)
     : file_(std::move(file)), delay_(delay) {
-  // Another run that holds the file is going on: its mark is no crash and its windows are its
-  // own.
-  if (!TakeTheFile()) return;
+  // A run that has just ended (killed a moment ago) may not have let go yet: it is given a second.
+  // After that, another run that holds the file is going on: its mark is no crash and its windows
+  // are its own.
+  for (int tries = 0; !TakeTheFile(); ++tries) {
+    if (tries == 50) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   last_ = file_.Read();
   // From now on a crash leaves the mark; the windows of last time stay until this run has its
   // own.

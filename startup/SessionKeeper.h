@@ -11,9 +11,10 @@
 //
 // One run at a time keeps the file: the keeper holds a lock ("session.lock" beside the file) for
 // as long as it lives, and the kernel lets it go when the run ends, however it ends. A run started
-// while another holds it (the program opened again from the desktop) restores nothing and tells
-// of no crash (the mark is the other run's), and leaves the file to the other run; it takes the
-// file over at its next change once the other run has ended.
+// while another holds it (the program opened again from the desktop; a run killed a moment before
+// is waited for up to a second) restores nothing, tells of no crash (the mark is the other run's)
+// and leaves the file to the other run; it takes the file over at its next change once the other
+// run has ended.
 #pragma once
 
 #include <sigc++/connection.h>

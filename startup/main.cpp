@@ -47,12 +47,12 @@ int main(int argc, char** argv) {
   // The main window, loaded and shown once by the splash's timer, and the other windows of last
   // time.
   const auto openMainWindow = [&] {
-    velmora::Form1& first = mainWindows->OpenFirst(
+    mainWindows->OpenFirst(
         firstAddress.empty() && !restore.empty() ? restore.front().address : firstAddress,
         std::move(firstPane));
-    for (std::size_t i = 0; i < restore.size(); ++i) {
-      velmora::Form1* window = i == 0 ? &first : mainWindows->Open(false, restore[i].address);
-      if (window != nullptr) velmora::EverydayBrowser::Restore(*window, restore[i]);
+    // The first pane came back to the first of them while the splash showed.
+    for (std::size_t i = 1; i < restore.size(); ++i) {
+      mainWindows->Open(false, restore[i].address, nullptr, restore[i].state);
     }
     everyday->TellStartNotes();
   };
@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     const std::string& lastAddress = restore.empty() ? "" : restore.front().address;
     firstPane->StartFirstLoad(!firstAddress.empty()  ? firstAddress
                               : !lastAddress.empty() ? lastAddress
-                                                     : warm.StartPageUri());
+                                                     : warm.StartPageUri(),
+                              restore.empty() ? "" : restore.front().state);
     windows->StartSplash();
   });
   const int status = app->run();

@@ -99,9 +99,10 @@ class Form1Test : public ::testing::Test {
     Make();
   }
 
-  void Make(const std::string& firstAddress = "") {
+  void Make(const std::string& firstAddress = "", const std::string& firstState = "") {
     Form1Parts parts;
     parts.firstAddress = firstAddress;
+    parts.firstState = firstState;
     for (int i = 0; i < 3; ++i) {
       auto pane = std::make_unique<FakeBrowserControl>();
       fakes[i] = pane.get();
@@ -175,10 +176,26 @@ TEST_F(Form1Test, SaveImagesSavesAFewAtATimeUntilCancelled) {
   EXPECT_EQ(form->sb1.PanelText(1), window->Summary());
 }
 
-TEST_F(Form1Test, AnAddressFromTheCommandLineIsTheFirstPage) {
-  Make("file:///tmp/opened.html");
-  Load();
-  EXPECT_EQ(pane(0).calls, std::vector<std::string>{"Navigate file:///tmp/opened.html"});
+// The first page: the home page, an address from the command line, or a window of last time come
+// back with its back/forward list in one load (its address only when the list is not taken).
+TEST_F(Form1Test, TheFirstPageIsHomeTheAddressGivenOrTheWindowOfLastTime) {
+  const struct {
+    const char* address;
+    const char* state;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"", "", {"GoHome"}},
+      {"file:///tmp/opened.html", "", {"Navigate file:///tmp/opened.html"}},
+      {"http://a.example/2",
+       "http://a.example/1\tOne\n*http://a.example/2\tTwo\n",
+       {"RestoreSessionState"}},
+      {"http://a.example/2", "damaged", {"RestoreSessionState", "Navigate http://a.example/2"}},
+  };
+  for (const auto& c : cases) {
+    Make(c.address, c.state);
+    Load();
+    EXPECT_EQ(pane(0).calls, c.calls) << c.address << " " << c.state;
+  }
 }
 
 // Ctrl and +, -, 0 or the wheel zoom the pane the user is looking at, step by step, within the

@@ -167,6 +167,9 @@ await "/page/three"
 sleep 2.5  # the session is written about a second after a change
 kill -9 "$velmora_pid"
 start "/page/three"
+sleep 2
+loads=$(grep -c "pane 0 finished .*/page/three" "$work/log" || true)
+[[ $loads == 1 ]] || fail "the page of last time was loaded $loads times at the restart"
 focus "Page three" || true
 xdotool key alt+Left
 await "/page/two" || fail "Back after the restart did not go to the page before"
