@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "common/HeldFolder.h"
 #include "startup/ProgramParts.h"
 
 namespace velmora {
@@ -16,12 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A new folder named after `pattern` (ending in XXXXXX); empty when none could be made.
-fs::path NewFolder(const fs::path& pattern) {
-  std::error_code error;
-  fs::create_directories(pattern.parent_path(), error);
-  std::string path = pattern.string();
-  return ::mkdtemp(path.data()) != nullptr ? fs::path(path) : fs::path();
+constexpr std::string_view kPrivateFolderPrefix = "velmora-private-";
+
+// Beside the first window's work folder: "…/Velmora-window-XXXXXX".
+std::string WindowFolderPrefix(const fs::path& workFolder) {
+  return workFolder.filename().string() + "-window-";
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ class MainWindows::Seams : public Form1Seams {
 
 struct MainWindows::Entry {
   bool privateWindow = false;
-  fs::path ownFolder;  // a work folder made for this window alone, removed when it goes
+  HeldFolder ownFolder;  // a work folder made for this window alone, removed when it goes
   std::unique_ptr<BrowserEngine> privateEngine;
   std::unique_ptr<Seams> seams;
   std::unique_ptr<Form1> form;
@@ -77,15 +77,18 @@ struct MainWindows::Entry {
     extras.reset();
     form.reset();
     privateEngine.reset();
-    if (!ownFolder.empty()) {
-      std::error_code error;
-      fs::remove_all(ownFolder, error);
-    }
   }
 };
 
 MainWindows::MainWindows(MainWindowsParts parts, ProgramWindows& program)
-    : parts_(std::move(parts)), program_(program) {}
+    : parts_(std::move(parts)), program_(program) {
+  // The windows' folders a crashed run left behind.
+  HeldFolder::RemoveAbandoned(parts_.workFolder.parent_path(),
+                              WindowFolderPrefix(parts_.workFolder));
+  if (!parts_.privateFolderParent.empty()) {
+    HeldFolder::RemoveAbandoned(parts_.privateFolderParent, kPrivateFolderPrefix);
+  }
+}
 
 MainWindows::~MainWindows() {
   dropClosed_.disconnect();
@@ -101,12 +104,13 @@ std::unique_ptr<MainWindows::Entry> MainWindows::Make(
   open->privateWindow = privateWindow;
   fs::path folder = parts_.workFolder;
   if (privateWindow) {
-    folder = open->ownFolder = NewFolder(parts_.privateFolderParent / "velmora-private-XXXXXX");
+    open->ownFolder =
+        HeldFolder(parts_.privateFolderParent / (std::string(kPrivateFolderPrefix) + "XXXXXX"));
+    folder = open->ownFolder.Path();
   } else if (!open_.empty()) {
-    // Beside the first window's: "…/Velmora-window-XXXXXX".
-    folder = open->ownFolder =
-        NewFolder(parts_.workFolder.parent_path() /
-                  (parts_.workFolder.filename().string() + "-window-XXXXXX"));
+    open->ownFolder = HeldFolder(parts_.workFolder.parent_path() /
+                                 (WindowFolderPrefix(parts_.workFolder) + "XXXXXX"));
+    folder = open->ownFolder.Path();
   }
   if (folder.empty()) return nullptr;
   BrowserEngine* engine = &parts_.engine();
