@@ -19,6 +19,8 @@
 #   fuzz_session_file    the session file read from any file (seeds in fuzz/corpus-session/)
 #   fuzz_picture_facts   a picture's type, size and metadata read from any bytes (seeds in
 #                        fuzz/corpus-picture-facts/)
+#   fuzz_picture_decoder the viewer's decoder on any bytes, for a box the input chooses (seeds in
+#                        fuzz/corpus-picture-decoder/)
 # VELMORA_FUZZ_BUILD names another build folder than build-fuzz/.
 # The fuzzer keeps going after a crash or a broken invariant (one worker process, restarted after
 # each), so one bug does not hide the others. Each failing input is saved as
@@ -63,11 +65,14 @@ case $name in
   fuzz_picture_facts)
     seeds=corpus-picture-facts dict=picture_facts.dict suffix=-picture-facts timeout=5
     ;;
+  fuzz_picture_decoder)
+    seeds=corpus-picture-decoder dict=picture_facts.dict suffix=-picture-decoder timeout=10
+    ;;
   *)
     echo "run-fuzz: unknown target \"$name\" (fuzz_analyze_page, fuzz_loaded_pictures," \
       "fuzz_late_pictures, fuzz_source_views, fuzz_picture_choice, fuzz_page_walk, fuzz_rtf," \
       "fuzz_saved_pictures, fuzz_history, fuzz_bookmarks, fuzz_session_file, fuzz_page_read," \
-      "fuzz_picture_channel or fuzz_picture_facts)" >&2
+      "fuzz_picture_channel, fuzz_picture_facts or fuzz_picture_decoder)" >&2
     exit 2
     ;;
 esac
