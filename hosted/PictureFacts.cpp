@@ -3,9 +3,11 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gexiv2/gexiv2.h>
 #include <gio/gio.h>
+#include <webp/decode.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 
@@ -70,6 +72,15 @@ void on_loader_size_prepared(GdkPixbufLoader* loader, gint width, gint height, g
 // The pixel size the header gives; 0 x 0 when no reader of the type can read it.
 StoredSize StoredSizeOf(std::string_view data, const std::string& type) {
   StoredSize size;
+  // A WebP's size is read from its header by libwebp: the WebP loader makes the whole canvas the
+  // header names before it tells the size, whatever size it is told to make.
+  if (type == "image/webp") {
+    if (!WebPGetInfo(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), &size.width,
+                     &size.height)) {
+      return {};
+    }
+    return size;
+  }
   g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_mime_type(type.c_str(), nullptr);
   if (loader == nullptr) loader = gdk_pixbuf_loader_new();
   g_signal_connect(loader, "size-prepared", G_CALLBACK(on_loader_size_prepared), &size);

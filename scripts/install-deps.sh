@@ -8,6 +8,7 @@ packages=(
   libglib2.0-dev libjson-glib-dev libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libgl1-mesa-dri libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsoup-3.0-dev
   libgdk-pixbuf-2.0-dev librsvg2-common webp-pixbuf-loader libavif-gdk-pixbuf libgexiv2-dev
+  libwebp-dev
   libsqlite3-dev
   clang clang-format libclang-rt-14-dev
   xvfb xauth imagemagick xdotool python3 exiv2

@@ -36,5 +36,22 @@ TEST(PictureDecoderInvariants, SeedsCutAndChangedKeepThem) {
   }
 }
 
+// Inputs on which the fuzz target once broke the invariants or the memory bound.
+TEST(PictureDecoderInvariants, WhatTheFuzzerFoundStaysMended) {
+  const struct {
+    const char* what;
+    std::string input;  // the box's four bytes, then the picture's
+  } rows[] = {
+      {"a WebP whose header names a canvas of 264 x 9,175,936 (the WebP loader made it whole "
+       "to tell its size: 7 GB)",
+       std::string("\x9f\x0f\x9f\x0fRIFFVP8 WEBPVP8X\x0a\x00\x00\x00\x0c\x00\x00\x00\x07\x01\x00"
+                   "\x7f\xff\x8b\x01\xba\xf6\x00\x00\x05          s> <\xff\xff\xff\x00\x00\xff"
+                   "\xff"
+                   "f:   ",
+                   66)},
+  };
+  for (const auto& row : rows) EXPECT_EQ(CheckPictureDecoderInvariants(row.input), "") << row.what;
+}
+
 }  // namespace
 }  // namespace velmora
