@@ -144,6 +144,7 @@ void Form1::BuildControls() {
   client_.set_size_request(Pixels(kMinimumOuterWidth),
                            Pixels(kMinimumOuterHeight - kFrameReserve - kStatusBarHeight));
   vbox_.pack_start(menuBar, Gtk::PACK_SHRINK);
+  vbox_.pack_start(noteBar, Gtk::PACK_SHRINK);
   vbox_.pack_start(client_, Gtk::PACK_EXPAND_WIDGET);
   vbox_.pack_start(sb1, Gtk::PACK_SHRINK);
 }

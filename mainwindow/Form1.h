@@ -30,6 +30,7 @@
 #include "mainwindow/Form1Seams.h"
 #include "mainwindow/ImagesTool.h"
 #include "mainwindow/LatePictures.h"
+#include "mainwindow/NoteBar.h"
 #include "mainwindow/OpenFileDialog.h"
 #include "mainwindow/SaveImagesWindow.h"
 #include "mainwindow/SourceTool.h"
@@ -136,6 +137,8 @@ class Form1 : public DesignWindow {
   Gtk::ProgressBar pb1;  // hidden: the design never shows it
   // Find in page, under the pane the user is looking at.
   FindBar findBar;
+  // What the user is told at start, above the panes until closed.
+  NoteBar noteBar;
   // The Source Code tab's choices, above its pane while that tab is selected.
   SourceTool sourceTool;
   // Skin labels laid over the window's plain labels; element 0 is the hidden template.

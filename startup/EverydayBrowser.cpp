@@ -138,13 +138,13 @@ std::vector<SessionWindow> EverydayBrowser::WindowsToRestore() const {
 }
 
 void EverydayBrowser::TellStartNotes() {
-  for (const std::string& note : {session_.Note(), bookmarks_.Note()}) {
+  for (const std::string& note : {session_.Note(), session_.CrashesNote(), bookmarks_.Note()}) {
     if (!note.empty()) Tell(note);
   }
 }
 
 void EverydayBrowser::Tell(const std::string& note) {
-  for (Form1* window : windows_.Windows()) window->sb1.SetPanelText(1, note);
+  for (Form1* window : windows_.Windows()) window->noteBar.Tell(note);
 }
 
 }  // namespace velmora

@@ -1,21 +1,33 @@
 #include "startup/SessionKeeper.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <glibmm/main.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "common/ReplaceFile.h"
 #include "hosted/BrowserControl.h"
 
 namespace velmora {
 
-SessionKeeper::SessionKeeper(SessionFile file, std::chrono::milliseconds delay)
+namespace {
+
+std::filesystem::path CrashesFile(const SessionFile& file) {
+  return file.File().parent_path() / "session.crashes";
+}
+
+}  // namespace
+
+SessionKeeper::SessionKeeper(SessionFile file, std::chrono::milliseconds delay,
+                             std::chrono::milliseconds survived)
     : file_(std::move(file)), delay_(delay) {
   // A run that has just ended (killed a moment ago) may not have let go yet: it is given a second.
   // After that, another run that holds the file is going on: its mark is no crash and its windows
@@ -25,6 +37,7 @@ SessionKeeper::SessionKeeper(SessionFile file, std::chrono::milliseconds delay)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   last_ = file_.Read();
+  CountCrashes(survived);
   // From now on a crash leaves the mark; the windows of last time stay until this run has its
   // own.
   lastClosed_ = last_.windows;
@@ -33,6 +46,7 @@ SessionKeeper::SessionKeeper(SessionFile file, std::chrono::milliseconds delay)
 
 SessionKeeper::~SessionKeeper() {
   pending_.disconnect();
+  survived_.disconnect();
   for (Tracked& tracked : tracked_) tracked.titles.disconnect();
   if (lock_ >= 0) close(lock_);
 }
@@ -55,7 +69,43 @@ bool SessionKeeper::TakeTheFile() {
   return true;
 }
 
+void SessionKeeper::CountCrashes(std::chrono::milliseconds survived) {
+  if (!last_.running) {
+    WriteCrashes(0);
+    return;
+  }
+  // A count that is not a small number is taken as none: the windows come back.
+  int before = 0;
+  g_autofree gchar* text = nullptr;
+  if (g_file_get_contents(CrashesFile(file_).c_str(), &text, nullptr, nullptr)) {
+    const std::string_view count(text);
+    const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), before);
+    if (error != std::errc() || end != count.data() + count.size() || before < 0 || before > 1000) {
+      before = 0;
+    }
+  }
+  crashes_ = before + 1;
+  WriteCrashes(crashes_);
+  if (crashes_ > kMostRestoresInARow) {
+    crashesNote_ = "Velmora ended unexpectedly soon after each of its last " +
+                   std::to_string(crashes_ - 1) +
+                   " starts, so the pages of last time were not opened again; History has them";
+  }
+  survived_ = Glib::signal_timeout().connect(
+      [this] {
+        WriteCrashes(0);
+        return false;
+      },
+      static_cast<unsigned>(survived.count()));
+}
+
+void SessionKeeper::WriteCrashes(int crashes) const {
+  // Best effort: without the count, windows come back after every crash, as they always did.
+  ReplaceFile(CrashesFile(file_), std::to_string(crashes), false);
+}
+
 std::vector<SessionWindow> SessionKeeper::WindowsToRestore(bool startWithLastPages) const {
+  if (crashes_ > kMostRestoresInARow) return {};
   if (last_.running || startWithLastPages) return last_.windows;
   return {};
 }
@@ -81,6 +131,10 @@ void SessionKeeper::Untrack(const void* window) {
 
 void SessionKeeper::EndCleanly() {
   pending_.disconnect();
+  if (survived_.connected()) {
+    survived_.disconnect();
+    WriteCrashes(0);
+  }
   Save(false);
   ended_ = true;
 }

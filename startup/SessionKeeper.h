@@ -15,6 +15,11 @@
 // is waited for up to a second) restores nothing, tells of no crash (the mark is the other run's)
 // and leaves the file to the other run; it takes the file over at its next change once the other
 // run has ended.
+//
+// A page that makes the program crash as soon as it comes back would bring it down at every
+// start: the keeper counts the starts after a crash in a row ("session.crashes" beside the file),
+// and after kMostRestoresInARow of them it opens nothing of last time and says why. A run that
+// lasts kSurvived, or ends normally, ends the count.
 #pragma once
 
 #include <sigc++/connection.h>
@@ -33,12 +38,16 @@ class BrowserControl;
 class SessionKeeper {
  public:
   static constexpr std::chrono::milliseconds kSaveDelay{1000};
+  static constexpr int kMostRestoresInARow = 2;
+  static constexpr std::chrono::milliseconds kSurvived{30'000};
 
   // Reads the session the last run left in `file` (a damaged file is set aside: Note() says so)
   // and marks the file as running, keeping the windows of last time in it until the first save.
-  // Saves come `delay` after the first change that is not yet saved.
+  // Saves come `delay` after the first change that is not yet saved; a run that lasts `survived`
+  // ended no run of crashes.
   explicit SessionKeeper(SessionFile file = SessionFile(SessionFile::UserFile()),
-                         std::chrono::milliseconds delay = kSaveDelay);
+                         std::chrono::milliseconds delay = kSaveDelay,
+                         std::chrono::milliseconds survived = kSurvived);
   // Stops watching; what is not yet saved is dropped (EndCleanly saves it).
   ~SessionKeeper();
   SessionKeeper(const SessionKeeper&) = delete;
@@ -46,7 +55,8 @@ class SessionKeeper {
 
   // The windows to open at start, in the order they were opened last time: after a crash of the
   // last run, its windows; after a normal exit, its windows only when `startWithLastPages` (the
-  // setting setting_keys::kStartWithLastPages is "1"), else none. None after a damaged file.
+  // setting setting_keys::kStartWithLastPages is "1"), else none. None after a damaged file, and
+  // none when this is the start after more than kMostRestoresInARow crashes in a row.
   std::vector<SessionWindow> WindowsToRestore(bool startWithLastPages) const;
   // True when the last run did not end normally.
   bool LastRunCrashed() const noexcept { return last_.running; }
@@ -56,6 +66,8 @@ class SessionKeeper {
   // What the user should be told about the file at start ("" when nothing): a damaged file kept
   // aside, or why the pages are not kept.
   const std::string& Note() const noexcept { return file_.Note(); }
+  // Why the windows of last time are not opened again after crashes in a row ("" when they are).
+  const std::string& CrashesNote() const noexcept { return crashesNote_; }
 
   // Watches the Browser pane of the main window `window` (any key that stands for the window),
   // which must stay alive until Untrack. The window goes last in the file's order.
@@ -84,6 +96,9 @@ class SessionKeeper {
   void Save(bool running);
   // Takes the lock when no other run holds it; true when this run holds it.
   bool TakeTheFile();
+  // Counts this start when the last run crashed, and ends the count after `survived`.
+  void CountCrashes(std::chrono::milliseconds survived);
+  void WriteCrashes(int crashes) const;
   std::vector<SessionWindow> Windows() const;
 
   SessionFile file_;
@@ -98,6 +113,10 @@ class SessionKeeper {
   // none could be had).
   bool keeps_ = false;
   int lock_ = -1;
+  // The starts after a crash in a row, this one included.
+  int crashes_ = 0;
+  std::string crashesNote_;
+  sigc::connection survived_;
 };
 
 }  // namespace velmora

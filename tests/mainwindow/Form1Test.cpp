@@ -176,6 +176,25 @@ TEST_F(Form1Test, SaveImagesSavesAFewAtATimeUntilCancelled) {
   EXPECT_EQ(form->sb1.PanelText(1), window->Summary());
 }
 
+// A note told at start stays above the panes while the pages change the status bar, each note
+// once, until the user closes it.
+TEST_F(Form1Test, AStartNoteStaysUntilClosed) {
+  Load();
+  EXPECT_FALSE(form->noteBar.get_visible());
+  form->noteBar.Tell("The bookmarks file could not be read");
+  form->noteBar.Tell("The pages of last time were not opened again");
+  form->noteBar.Tell("The bookmarks file could not be read");
+  pane(0).StatusTextChange.emit("Done");
+  pane(0).StatusTextChange.emit("");
+  EXPECT_EQ(form->noteBar.Text(),
+            "The bookmarks file could not be read\nThe pages of last time were not opened again");
+  form->noteBar.response(GTK_RESPONSE_CLOSE);
+  EXPECT_FALSE(form->noteBar.get_visible());
+  EXPECT_EQ(form->noteBar.Text(), "");
+  form->noteBar.Tell("Later");
+  EXPECT_EQ(form->noteBar.Text(), "Later");
+}
+
 // The first page: the home page, an address from the command line, or a window of last time come
 // back with its back/forward list in one load (its address only when the list is not taken).
 TEST_F(Form1Test, TheFirstPageIsHomeTheAddressGivenOrTheWindowOfLastTime) {

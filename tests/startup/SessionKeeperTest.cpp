@@ -193,7 +193,7 @@ TEST_F(SessionKeeperTest, ADamagedFileRestoresNothingAndIsKeptAside) {
   EXPECT_NE(keeper->Note().find("could not be read"), std::string::npos) << keeper->Note();
   std::vector<std::filesystem::path> aside;
   for (const auto& entry : std::filesystem::directory_iterator(file_.parent_path())) {
-    if (entry.path() != file_ && entry.path().filename() != "session.lock") {
+    if (entry.path().filename().string().starts_with("session.json.")) {
       aside.push_back(entry.path());
     }
   }
@@ -246,6 +246,43 @@ TEST_F(SessionKeeperTest, ASecondRunLeavesTheFileToTheFirstUntilTheFirstEnds) {
   EXPECT_TRUE(third->LastRunCrashed());
   EXPECT_EQ(Addresses(third->WindowsToRestore(false)),
             std::vector<std::string>{"http://b.example/2"});
+}
+
+// A page that brings the program down as soon as it comes back: two starts after crashes in a row
+// open the windows of last time, the next ones do not and say why, and a run that lasts ends the
+// count. The windows stay in the file all along.
+TEST_F(SessionKeeperTest, CrashesInARowStopTheWindowsComingBack) {
+  {
+    auto keeper = Keeper();
+    FakeBrowserControl pane;
+    keeper->Track(&pane, pane);
+    Browse(pane, {"http://a.example/"});
+    ASSERT_TRUE(AwaitSave());
+    keeper->Untrack(&pane);
+  }  // a crash
+  const std::vector<std::string> last{"http://a.example/"};
+  const struct {
+    bool lasts;  // the run lasts long enough to end the count (then crashes all the same)
+    std::vector<std::string> restored;
+    bool told;
+  } starts[] = {
+      {false, last, false}, {false, last, false}, {false, {}, true},
+      {true, {}, true},     {false, last, false},
+  };
+  int start = 0;
+  for (const auto& s : starts) {
+    SCOPED_TRACE("start " + std::to_string(++start));
+    SessionKeeper keeper(SessionFile(file_), SessionKeeper::kSaveDelay,
+                         std::chrono::milliseconds(50));
+    EXPECT_TRUE(keeper.LastRunCrashed());
+    EXPECT_EQ(Addresses(keeper.WindowsToRestore(false)), s.restored);
+    EXPECT_EQ(keeper.CrashesNote().find("last 2 starts") != std::string::npos ||
+                  keeper.CrashesNote().find("last 3 starts") != std::string::npos,
+              s.told)
+        << keeper.CrashesNote();
+    if (s.lasts) LoopFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(Addresses(ReadSession(file_).windows), last);
+  }
 }
 
 }  // namespace
