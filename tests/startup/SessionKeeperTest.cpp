@@ -283,6 +283,12 @@ TEST_F(SessionKeeperTest, CrashesInARowStopTheWindowsComingBack) {
     if (s.lasts) LoopFor(std::chrono::milliseconds(300));
     EXPECT_EQ(Addresses(ReadSession(file_).windows), last);
   }
+  // A count that is no small number counts as none: the windows come back.
+  for (const char* count : {"", "x", "-3", "2 ", "99999999999", "3\n4"}) {
+    testing::WriteFile(folder_ / "Velmora" / "session.crashes", count);
+    SessionKeeper keeper{SessionFile(file_)};
+    EXPECT_EQ(Addresses(keeper.WindowsToRestore(false)), last) << '"' << count << '"';
+  }
 }
 
 }  // namespace
