@@ -33,6 +33,8 @@ struct PictureFact {
   FactKind kind;
   std::string label;  // "Alt text", "Taken", ...
   std::string value;
+
+  bool operator==(const PictureFact&) const = default;
 };
 
 // The facts known of `entry`, in the order of FactKind; a fact nobody gives is left out, never

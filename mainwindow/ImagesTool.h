@@ -171,8 +171,8 @@ class ImagesTool {
   void ClearFilter();
   // Clears the filter when it hides `entry`, and says so.
   void ShowEntry(std::size_t entry);
-  // Back from the viewer to the grid, its cursor on `entry`.
-  void CloseViewer(std::size_t entry);
+  // Back from the viewer to the grid, its cursor on `entry` when the grid shows it.
+  void CloseViewer(std::optional<std::size_t> entry);
   void ShowContextMenu(std::size_t entry, GdkEventButton* click);
   std::vector<const CensusImage*> PicturesOf(const std::vector<std::size_t>& which) const;
   void Report(const std::string& text) const;

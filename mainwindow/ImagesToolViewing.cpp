@@ -46,11 +46,12 @@ bool ImagesTool::ViewPictureAt(const std::string& url) {
   return true;
 }
 
-void ImagesTool::CloseViewer(std::size_t entry) {
+void ImagesTool::CloseViewer(std::optional<std::size_t> entry) {
   viewing_ = false;
   viewer.Stop();
   ShowView(false);
-  if (const std::optional<std::size_t> position = grid.PositionOf(entry)) grid.Reveal(*position);
+  if (const std::optional<std::size_t> position = entry ? grid.PositionOf(*entry) : std::nullopt)
+    grid.Reveal(*position);
   grid.icons.grab_focus();
 }
 

@@ -97,6 +97,18 @@ PictureGrid::PictureGrid(BrowserControl& page)
                                             false);
   icons.signal_key_press_event().connect(
       [this](GdkEventKey* event) { return HandleKey(event->keyval, event->state); }, false);
+  // Focus that comes by the keyboard lands on a picture, the first in sight, so that a screen
+  // reader names one and Return opens it; the selection stays as it is.
+  icons.signal_focus_in_event().connect(
+      [this](GdkEventFocus*) {
+        if (items_.empty() || Cursor()) return false;
+        Gtk::TreeModel::Path first;
+        Gtk::TreeModel::Path last;
+        const bool seen = LaidOut() && icons.get_visible_range(first, last) && !first.empty();
+        icons.set_cursor(seen ? first : PathOf(0), false);
+        return false;
+      },
+      false);
   icons.signal_popup_menu().connect([this] {
     if (const auto cursor = Cursor()) MenuAsked.emit(EntryAt(*cursor), nullptr);
     return true;

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "analysis/PictureAbout.h"
 #include "common/KeptFiles.h"
 #include "hosted/PictureFacts.h"
 
@@ -79,6 +81,30 @@ void PictureViewer::Show(const std::vector<PictureEntry>& entries,
   position_ = std::min(position, entries_.empty() ? 0 : entries_.size() - 1);
   if (entries_.empty()) return;
   MoveTo(position_);
+}
+
+bool PictureViewer::Follow(const std::vector<PictureEntry>& entries,
+                           const std::vector<std::size_t>& shown) {
+  if (entries_.empty()) return false;
+  const std::string& url = entries_[position_].picture.url;
+  std::vector<PictureEntry> followed;
+  std::vector<std::size_t> followedShown;
+  std::optional<std::size_t> at;
+  for (std::size_t entry : shown) {
+    if (entry >= entries.size()) continue;
+    if (!at && entries[entry].picture.url == url) at = followed.size();
+    followed.push_back(entries[entry]);
+    followedShown.push_back(entry);
+  }
+  if (!at) return false;
+  // The pane is made again only for facts that changed: a walk asks many times.
+  const bool sameFacts = FactsAbout(entries_[position_], pageUrl_, pageLicence_) ==
+                         FactsAbout(followed[*at], pageUrl_, pageLicence_);
+  entries_ = std::move(followed);
+  shown_ = std::move(followedShown);
+  position_ = *at;
+  if (!sameFacts) facts.Show(entries_[position_], pageUrl_, pageLicence_);
+  return true;
 }
 
 void PictureViewer::Stop() {

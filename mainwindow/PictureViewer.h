@@ -47,6 +47,10 @@ class PictureViewer : public Gtk::Box {
   // `position`, fitted; `pageUrl` and `pageLicence` are the page's, for the facts.
   void Show(const std::vector<PictureEntry>& entries, const std::vector<std::size_t>& shown,
             std::size_t position, std::string pageUrl, std::string pageLicence);
+  // Takes the grid's new set (another filter or order, more pictures, newer facts) while the
+  // picture shown stays as it is shown; false, and nothing changed, when the new set leaves the
+  // picture shown out.
+  bool Follow(const std::vector<PictureEntry>& entries, const std::vector<std::size_t>& shown);
   // Stops decoding and moving; the viewer is hidden.
   void Stop();
   // A key for the viewer; true when it took it.
@@ -65,6 +69,8 @@ class PictureViewer : public Gtk::Box {
   std::size_t ShownCount() const noexcept { return entries_.size(); }
   // The entry (of the entries given to Show) shown.
   std::size_t Entry() const { return shown_.at(position_); }
+  // The picture shown; only while the set is not empty.
+  const PictureEntry& ShownEntry() const { return entries_.at(position_); }
   bool Fitted() const noexcept { return fitted_; }
   // The scale the picture is drawn at now.
   double Scale() const;

@@ -278,12 +278,12 @@ TEST_F(ImagesToolTest, ClicksAndKeysBuildTheSelection) {
       {"click 2", "left", "left", "left"},
   };
   const std::set<std::size_t> expected[] = {
-      {1}, {}, {1, 2, 3, 4}, {1, 2, 3}, {0, 1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {}, {1}, {1, 5}, {2},
+      {1}, {}, {1, 2, 3, 4}, {1, 2, 3}, {0, 1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {}, {2}, {1, 5}, {2},
   };
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     grid.SelectNone();
-    ShowPage(kCensus);  // the cursor starts nowhere
-    tool->SetView(ImagesTool::View::Grid);
+    ShowPage(kCensus);
+    tool->SetView(ImagesTool::View::Grid);  // the focus puts the cursor on the first picture
     ASSERT_TRUE(Await([&] { return grid.LaidOut(); }));
     std::string said;
     for (const std::string& step : steps[i]) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/clipboard.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,7 @@ class PictureViewerTest : public ::testing::Test {
         kWindowWidth, kWindowHeight, [this](ImagesToolParts& parts) {
           parts.downloadFolder = folder.path();
           parts.open = [this](const std::string& url) { opened.push_back(url); };
-          parts.report = [](const std::string&) {};
+          parts.report = [this](const std::string& text) { reports.push_back(text); };
         });
     tool = shown->tool.get();
     std::vector<CensusImage> census;
@@ -112,11 +113,11 @@ class PictureViewerTest : public ::testing::Test {
   std::unique_ptr<testing::ImagesToolWindow> shown;
   ImagesTool* tool = nullptr;
   std::vector<std::string> opened;
+  std::vector<std::string> reports;
 };
 
 TEST_F(PictureViewerTest, KeysGoThroughThePicturesAndEscapeComesBackToTheGrid) {
-  Press(GDK_KEY_Right);  // the cursor on the first picture
-  Press(GDK_KEY_Return);
+  Press(GDK_KEY_Return);  // the grid took the focus with its cursor on the first picture
   ASSERT_TRUE(tool->Viewing());
   ASSERT_TRUE(AwaitFrame(0));
   EXPECT_TRUE(viewer().get_visible());
@@ -254,6 +255,49 @@ TEST_F(PictureViewerTest, TheViewerGoesThroughThePicturesInTheGridsOrder) {
     viewed.push_back(ShownName());
   }
   EXPECT_EQ(viewed, grid);
+}
+
+// A filter or order chosen while the viewer shows a picture: the viewer goes on through the new
+// set from that picture, or gives way to the grid when the picture is filtered out.
+TEST_F(PictureViewerTest, TheViewerFollowsTheGridsNewSet) {
+  const auto onlyType = [](PictureType type) {
+    return [type](ImagesTool& t) { t.chkType[static_cast<std::size_t>(type)].set_active(true); };
+  };
+  const struct {
+    const char* change;
+    std::function<void(ImagesTool&)> make;
+    std::size_t shown;       // pictures the grid shows after it
+    const char* afterRight;  // "" when the viewer gave way to the grid
+  } rows[] = {
+      {"only JPEG", onlyType(PictureType::Jpeg), 2, "huge.jpg"},
+      {"by type", [](ImagesTool& t) { t.cboSort.set_active(3); }, 7, "huge.jpg"},
+      {"named like turned", [](ImagesTool& t) { t.txtContains.set_text("turn"); }, 1, "turned.jpg"},
+      {"only GIF", onlyType(PictureType::Gif), 1, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.change);
+    for (Gtk::CheckButton& type : tool->chkType) type.set_active(false);
+    tool->txtContains.set_text("");
+    tool->cboSort.set_active(0);
+    ASSERT_TRUE(Await([&] { return tool->Shown().size() == 7; }));
+    tool->ViewPicture(1);  // turned.jpg, between wide.png and moving.gif
+    ASSERT_TRUE(AwaitFrame(1));
+    reports.clear();
+    row.make(*tool);
+    ASSERT_TRUE(Await([&] { return tool->Shown().size() == row.shown; }));  // typing waits a bit
+    if (*row.afterRight == '\0') {
+      EXPECT_FALSE(tool->Viewing());
+      EXPECT_TRUE(tool->grid.get_visible());
+      EXPECT_EQ(reports, std::vector<std::string>{"The filter hides turned.jpg"});
+      continue;
+    }
+    ASSERT_TRUE(tool->Viewing());
+    EXPECT_EQ(ShownName(), "turned.jpg");
+    EXPECT_TRUE(viewer().ShowsFrame()) << "the picture shown is not loaded again";
+    Press(GDK_KEY_Right);
+    EXPECT_EQ(ShownName(), row.afterRight);
+    EXPECT_TRUE(reports.empty());
+  }
 }
 
 // What the pane shows of a picture: its known facts only, in their order; Copy puts the position

@@ -3,8 +3,8 @@
 Serves a page of three pictures on a loopback server, starts the program on it, shows the Images
 tab in Grid view, and checks the grid: a list box of several choices named "Pictures" whose items
 are list items named by their files and described by their alt text, size and type; Grid view
-gives it the focus, Tab leaves it and Shift+Tab comes back, and the arrow keys move the focus
-from picture to picture. Run by grid-access.sh on a bus of its own.
+gives it the focus, Tab leaves it and Shift+Tab comes back to its first picture, and the arrow
+keys move the focus from picture to picture. Run by grid-access.sh on a bus of its own.
 """
 import http.server
 import os
@@ -101,6 +101,36 @@ def find(root, role, name, depth=0):
     return None
 
 
+def focused(one):
+    try:
+        return one.get_state_set().contains(Atspi.StateType.FOCUSED)
+    except gi.repository.GLib.Error:
+        return False
+
+
+def focused_elsewhere(root, grid, depth=0):
+    """Whether something under root other than the grid and its pictures has the focus."""
+    if root is None or depth > 40 or root == grid:
+        return False
+    if focused(root):
+        return True
+    try:
+        if root.get_role() in (Atspi.Role.DOCUMENT_WEB, Atspi.Role.DOCUMENT_FRAME):
+            return False
+        return any(focused_elsewhere(root.get_child_at_index(i), grid, depth + 1)
+                   for i in range(root.get_child_count()))
+    except gi.repository.GLib.Error:
+        return False
+
+
+def focused_in(app, grid):
+    """Whether the grid has the focus: itself, or (as ATK says it) the picture under its cursor.
+    The picture under the cursor stays focused when the view loses the focus, so the focus must
+    also be nowhere else."""
+    mine = [grid] + [grid.get_child_at_index(i) for i in range(grid.get_child_count())]
+    return any(focused(one) for one in mine) and not focused_elsewhere(app, grid)
+
+
 def application(pid):
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
@@ -138,7 +168,7 @@ def main():
                       Atspi.StateType.SHOWING):
             if not states.contains(state):
                 failures.append("the grid is not %s" % state.value_nick)
-        if not comes(lambda: grid.get_state_set().contains(Atspi.StateType.FOCUSED)):
+        if not comes(lambda: focused_in(app, grid)):
             failures.append("the grid does not have the focus in Grid view")
         # The sizes come with the engine's record of the pictures it loaded, maybe after the page.
         comes(lambda: all("\u00d7" in (grid.get_child_at_index(i).get_description() or "")
@@ -161,11 +191,13 @@ def main():
         # Tab leaves the grid for the next control, and Shift+Tab comes back to it.
         for key, focused in (("Tab", False), ("shift+Tab", True)):
             subprocess.run(["xdotool", "key", key], check=True)
-            if not comes(lambda: grid.get_state_set().contains(Atspi.StateType.FOCUSED) == focused):
+            if not comes(lambda: focused_in(app, grid) == focused):
                 failures.append("after %s the grid %s the focus" % (key, "lacks" if focused else "keeps"))
-        # The arrows move the focus from picture to picture.
-        for key, position in (("Right", 0), ("Right", 1), ("Left", 0)):
-            subprocess.run(["xdotool", "key", key], check=True)
+        # Coming back by the keyboard puts the focus on the first picture, and the arrows move it
+        # from picture to picture.
+        for key, position in ((None, 0), ("Right", 1), ("Right", 2), ("Left", 1)):
+            if key:
+                subprocess.run(["xdotool", "key", key], check=True)
             focused = wait_for("the focus on picture %d" % position, lambda: [
                 i for i in range(grid.get_child_count())
                 if grid.get_child_at_index(i).get_state_set().contains(Atspi.StateType.FOCUSED)] or None, 10)
