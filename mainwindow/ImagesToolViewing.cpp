@@ -1,5 +1,7 @@
 // The Images tool's ways to one picture: shown selected in the grid (a link's address, the
 // Source Code tab's), or large in the viewer in the grid's place.
+#include <gtkmm/window.h>
+
 #include "analysis/ImageCensus.h"
 #include "mainwindow/ImagesTool.h"
 
@@ -47,12 +49,17 @@ bool ImagesTool::ViewPictureAt(const std::string& url) {
 }
 
 void ImagesTool::CloseViewer(std::optional<std::size_t> entry) {
+  // The focus goes over to the grid from the viewer only: a filter typed while the viewer shows
+  // a picture keeps the focus in its box.
+  const auto* window = dynamic_cast<const Gtk::Window*>(viewer.get_toplevel());
+  const Gtk::Widget* focus = window != nullptr ? window->get_focus() : nullptr;
+  const bool fromViewer = focus == nullptr || focus->is_ancestor(viewer);
   viewing_ = false;
   viewer.Stop();
   ShowView(false);
   if (const std::optional<std::size_t> position = entry ? grid.PositionOf(*entry) : std::nullopt)
     grid.Reveal(*position);
-  grid.icons.grab_focus();
+  if (fromViewer) grid.icons.grab_focus();
 }
 
 }  // namespace velmora

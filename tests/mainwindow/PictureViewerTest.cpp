@@ -266,13 +266,16 @@ TEST_F(PictureViewerTest, TheViewerFollowsTheGridsNewSet) {
   const struct {
     const char* change;
     std::function<void(ImagesTool&)> make;
+    bool typed;              // in the filter's box, which has the focus
     std::size_t shown;       // pictures the grid shows after it
     const char* afterRight;  // "" when the viewer gave way to the grid
   } rows[] = {
-      {"only JPEG", onlyType(PictureType::Jpeg), 2, "huge.jpg"},
-      {"by type", [](ImagesTool& t) { t.cboSort.set_active(3); }, 7, "huge.jpg"},
-      {"named like turned", [](ImagesTool& t) { t.txtContains.set_text("turn"); }, 1, "turned.jpg"},
-      {"only GIF", onlyType(PictureType::Gif), 1, ""},
+      {"only JPEG", onlyType(PictureType::Jpeg), false, 2, "huge.jpg"},
+      {"by type", [](ImagesTool& t) { t.cboSort.set_active(3); }, false, 7, "huge.jpg"},
+      {"named like turned", [](ImagesTool& t) { t.txtContains.set_text("turn"); }, false, 1,
+       "turned.jpg"},
+      {"only GIF", onlyType(PictureType::Gif), false, 1, ""},
+      {"typing moving", [](ImagesTool& t) { t.txtContains.set_text("moving"); }, true, 2, ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.change);
@@ -283,12 +286,15 @@ TEST_F(PictureViewerTest, TheViewerFollowsTheGridsNewSet) {
     tool->ViewPicture(1);  // turned.jpg, between wide.png and moving.gif
     ASSERT_TRUE(AwaitFrame(1));
     reports.clear();
+    if (row.typed) tool->txtContains.grab_focus();
     row.make(*tool);
     ASSERT_TRUE(Await([&] { return tool->Shown().size() == row.shown; }));  // typing waits a bit
     if (*row.afterRight == '\0') {
       EXPECT_FALSE(tool->Viewing());
       EXPECT_TRUE(tool->grid.get_visible());
       EXPECT_EQ(reports, std::vector<std::string>{"The filter hides turned.jpg"});
+      EXPECT_EQ(tool->txtContains.has_focus(), row.typed) << "the focus is taken from the box";
+      EXPECT_EQ(tool->grid.icons.has_focus(), !row.typed);
       continue;
     }
     ASSERT_TRUE(tool->Viewing());
