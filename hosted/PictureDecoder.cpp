@@ -38,14 +38,10 @@ bool MayMove(const std::string& type) {
   return type == "image/gif" || type == "image/webp";
 }
 
-GdkPixbufLoader* LoaderFor(const std::string& type) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_mime_type(type.c_str(), nullptr);
-  return loader != nullptr ? loader : gdk_pixbuf_loader_new();
-}
-
 // A picture that may move, decoded whole: its frames when it moves, else its one frame fitted.
 void DecodeWhole(GBytes* bytes, const PictureFacts& facts, Size fitted, DecodedPicture& picture) {
-  g_autoptr(GdkPixbufLoader) loader = LoaderFor(facts.type);
+  g_autoptr(GdkPixbufLoader) loader = NewPictureLoader(facts.type);
+  if (loader == nullptr) return;
   FeedLoader(loader, bytes);
   GdkPixbufAnimation* animation = gdk_pixbuf_loader_get_animation(loader);
   if (animation == nullptr) return;
@@ -95,7 +91,8 @@ DecodedPicture Decode(GBytes* bytes, int boxWidth, int boxHeight) {
   }
   if (DecodedPixels(facts, fitted.width, fitted.height) > kMaxViewedPixels) return picture;
 
-  g_autoptr(GdkPixbufLoader) loader = LoaderFor(facts.type);
+  g_autoptr(GdkPixbufLoader) loader = NewPictureLoader(facts.type);
+  if (loader == nullptr) return picture;
   if (fitted.width != storedWidth || fitted.height != storedHeight) {
     gdk_pixbuf_loader_set_size(loader, fitted.width, fitted.height);
   }

@@ -81,8 +81,8 @@ StoredSize StoredSizeOf(std::string_view data, const std::string& type) {
     }
     return size;
   }
-  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_mime_type(type.c_str(), nullptr);
-  if (loader == nullptr) loader = gdk_pixbuf_loader_new();
+  g_autoptr(GdkPixbufLoader) loader = NewPictureLoader(type);
+  if (loader == nullptr) return {};
   g_signal_connect(loader, "size-prepared", G_CALLBACK(on_loader_size_prepared), &size);
   for (gsize at = 0; at < data.size() && size.width == 0; at += kHeaderPiece) {
     const gsize length = std::min(kHeaderPiece, data.size() - at);
@@ -220,6 +220,24 @@ PictureFacts ReadPictureFacts(GBytes* bytes, std::string_view declaredType,
     if (facts.orientation >= GEXIV2_ORIENTATION_ROT_90_HFLIP) std::swap(facts.width, facts.height);
   }
   return facts;
+}
+
+GdkPixbufLoader* NewPictureLoader(const std::string& type) {
+  // Only the formats pages show are read: the readers of others (XPM) make the whole picture a
+  // header names, gigabytes for a hundred bytes, before they tell its size. An APNG is read as
+  // the PNG it also is.
+  const PictureFormat* format = PictureFormatOfType(type);
+  if (format == nullptr) return nullptr;
+  const std::string_view png = format->mimeType == "image/apng" ? "image/png" : "";
+  for (const std::string_view name : {std::string_view(type), format->mimeType, png,
+                                      format->otherMimeTypes[0], format->otherMimeTypes[1]}) {
+    if (name.empty()) continue;
+    if (GdkPixbufLoader* loader =
+            gdk_pixbuf_loader_new_with_mime_type(std::string(name).c_str(), nullptr)) {
+      return loader;
+    }
+  }
+  return nullptr;
 }
 
 bool MayBePicture(std::string_view declaredType) {

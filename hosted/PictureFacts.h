@@ -15,6 +15,8 @@
 
 #include "analysis/PictureMeta.h"
 
+typedef struct _GdkPixbufLoader GdkPixbufLoader;
+
 namespace velmora {
 
 struct PictureFacts {
@@ -50,6 +52,10 @@ enum class ContentHashing { Yes, No };
 // said it is ("" when nothing did). Usable on any thread; reads the bytes in place.
 PictureFacts ReadPictureFacts(GBytes* bytes, std::string_view declaredType,
                               ContentHashing hashing = ContentHashing::Yes);
+
+// A new loader for pictures of `type` (a PictureFacts::type) with gdk-pixbuf's reader of that
+// format alone; null for a format pages do not show, whose reader never gets a page's bytes.
+GdkPixbufLoader* NewPictureLoader(const std::string& type);
 
 // Whether bytes declared as `type` may be a picture: a picture's type, or one that says nothing
 // of the bytes ("", "application/octet-stream", "text/plain"). Parameters do not count.

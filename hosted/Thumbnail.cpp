@@ -67,9 +67,8 @@ GdkPixbuf* Decode(GBytes* bytes, int side) {
   }
   if (DecodedPixels(facts, fittedWidth, fittedHeight) > kMaxDecodedPixels) return nullptr;
 
-  g_autoptr(GdkPixbufLoader) loader =
-      gdk_pixbuf_loader_new_with_mime_type(facts.type.c_str(), nullptr);
-  if (loader == nullptr) loader = gdk_pixbuf_loader_new();
+  g_autoptr(GdkPixbufLoader) loader = NewPictureLoader(facts.type);
+  if (loader == nullptr) return nullptr;
   // Asked before the header is read, the loader decodes at that size where its format can.
   if (fittedWidth != width || fittedHeight != height) {
     gdk_pixbuf_loader_set_size(loader, fittedWidth, fittedHeight);

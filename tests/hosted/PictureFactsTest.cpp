@@ -61,6 +61,20 @@ std::vector<Row> Rows() {
        400, 1},
       {"declared with parameters in capitals", png, "Image/PNG; q=1", "image/png", 480, 400, 480,
        400, 1},
+      {"BMP", testing::FilledPicture(30, 20, 0x336699ff, "bmp"), "image/bmp", "image/bmp", 30, 20,
+       30, 20, 1},
+      {"ICO", testing::FilledPicture(16, 16, 0x336699ff, "ico"), "image/x-icon",
+       "image/vnd.microsoft.icon", 16, 16, 16, 16, 1},
+      {"TIFF", testing::FilledPicture(30, 20, 0x336699ff, "tiff"), "image/tiff", "image/tiff", 30,
+       20, 30, 20, 1},
+      {"a JPEG declared with an old name", jpeg, "image/pjpeg", "image/jpeg", 640, 360, 640, 360,
+       1},
+      // Its reader makes the whole picture a header names before it tells the size: gigabytes for
+      // a hundred bytes.
+      {"XPM, which no page shows: no size read",
+       "/* XPM */\nstatic char *p[] = {\"3000 1 1 1\", \"a c #ff0000\", \"" +
+           std::string(3000, 'a') + "\"};\n",
+       "image/x-xpixmap", "image/x-xpixmap", 0, 0, 0, 0, 1},
       {"a bomb's header: the size without the pixels", testing::PngBomb(), "image/png", "image/png",
        20000, 20000, 20000, 20000, 1},
       {"JPEG cut short in its header", jpeg.substr(0, 100), "image/jpeg", "image/jpeg", 0, 0, 0, 0,
