@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "analysis/PictureAbout.h"
+#include "analysis/PictureCaptions.h"
 #include "common/KeptFiles.h"
 #include "hosted/PictureFacts.h"
 
@@ -36,6 +37,7 @@ PictureViewer::PictureViewer(BrowserControl& page)
   area.add_events(Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK | Gdk::BUTTON_PRESS_MASK |
                   Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON1_MOTION_MASK);
   area.get_style_context()->add_class("picture-viewer");
+  atk_object_set_role(gtk_widget_get_accessible(GTK_WIDGET(area.gobj())), ATK_ROLE_IMAGE);
   pack_start(area, Gtk::PACK_EXPAND_WIDGET);
   pack_start(facts, Gtk::PACK_SHRINK);
   area.signal_draw().connect(sigc::mem_fun(*this, &PictureViewer::OnDraw));
@@ -103,8 +105,17 @@ bool PictureViewer::Follow(const std::vector<PictureEntry>& entries,
   entries_ = std::move(followed);
   shown_ = std::move(followedShown);
   position_ = *at;
-  if (!sameFacts) facts.Show(entries_[position_], pageUrl_, pageLicence_);
+  if (!sameFacts) ShowFacts();
   return true;
+}
+
+void PictureViewer::ShowFacts() {
+  const PictureEntry& shown = entries_[position_];
+  facts.Show(shown, pageUrl_, pageLicence_);
+  // A screen reader names the picture shown as the grid names it.
+  AtkObject* spoken = gtk_widget_get_accessible(GTK_WIDGET(area.gobj()));
+  atk_object_set_name(spoken, ShownName(shown.picture).c_str());
+  atk_object_set_description(spoken, SpokenDescription(shown, false).c_str());
 }
 
 void PictureViewer::Stop() {
@@ -126,7 +137,7 @@ void PictureViewer::MoveTo(std::size_t position) {
   decoded_ = {};
   frameShown_ = false;
   message_.clear();
-  facts.Show(entries_[position_], pageUrl_, pageLicence_);
+  ShowFacts();
   area.queue_draw();
   Load();
 }

@@ -98,6 +98,8 @@ class PictureViewer : public Gtk::Box {
   PictureFactsPane facts;
 
  private:
+  // The facts of the picture shown, in the pane and to a screen reader.
+  void ShowFacts();
   // Asks for the bytes of the picture shown and decodes them for the size shown.
   void Load();
   // Asks the engine for the bytes of the `at`-th of the picture's forms, then the next.

@@ -4,7 +4,8 @@ Serves a page of three pictures on a loopback server, starts the program on it, 
 tab in Grid view, and checks the grid: a list box of several choices named "Pictures" whose items
 are list items named by their files and described by their alt text, size and type; Grid view
 gives it the focus, Tab leaves it and Shift+Tab comes back to its first picture, and the arrow
-keys move the focus from picture to picture. Run by grid-access.sh on a bus of its own.
+keys move the focus from picture to picture; Return shows the picture in the viewer, named and
+described as in the grid, Right the next one, and Escape goes back to the grid on that one. Run by grid-access.sh on a bus of its own.
 """
 import http.server
 import os
@@ -101,7 +102,7 @@ def find(root, role, name, depth=0):
     return None
 
 
-def focused(one):
+def has_focus(one):
     try:
         return one.get_state_set().contains(Atspi.StateType.FOCUSED)
     except gi.repository.GLib.Error:
@@ -112,7 +113,7 @@ def focused_elsewhere(root, grid, depth=0):
     """Whether something under root other than the grid and its pictures has the focus."""
     if root is None or depth > 40 or root == grid:
         return False
-    if focused(root):
+    if has_focus(root):
         return True
     try:
         if root.get_role() in (Atspi.Role.DOCUMENT_WEB, Atspi.Role.DOCUMENT_FRAME):
@@ -128,7 +129,7 @@ def focused_in(app, grid):
     The picture under the cursor stays focused when the view loses the focus, so the focus must
     also be nowhere else."""
     mine = [grid] + [grid.get_child_at_index(i) for i in range(grid.get_child_count())]
-    return any(focused(one) for one in mine) and not focused_elsewhere(app, grid)
+    return any(has_focus(one) for one in mine) and not focused_elsewhere(app, grid)
 
 
 def application(pid):
@@ -203,6 +204,22 @@ def main():
                 if grid.get_child_at_index(i).get_state_set().contains(Atspi.StateType.FOCUSED)] or None, 10)
             if focused != [position]:
                 failures.append("after %s the focus is on %r, not picture %d" % (key, focused, position))
+        # Return shows the picture under the cursor in the viewer, which a screen reader names as
+        # the grid does; Right goes on to the next picture, Escape back to the grid on it.
+        described = {grid.get_child_at_index(i).get_name(): grid.get_child_at_index(i).get_description()
+                     for i in range(grid.get_child_count())}
+        for key, name in (("Return", "river.png"), ("Right", "square.png")):
+            subprocess.run(["xdotool", "key", key], check=True)
+            shown = comes(lambda: (lambda image: image is not None and has_focus(image))(
+                find(app, Atspi.Role.IMAGE, name)))
+            image = find(app, Atspi.Role.IMAGE, name)
+            if not shown or image is None:
+                failures.append("after %s the viewer does not show %s with the focus" % (key, name))
+            elif image.get_description() != described[name]:
+                failures.append("the viewer describes %s as %r" % (name, image.get_description()))
+        subprocess.run(["xdotool", "key", "Escape"], check=True)
+        if not comes(lambda: focused_in(app, grid) and has_focus(grid.get_child_at_index(2))):
+            failures.append("after Escape the focus is not on square.png in the grid")
     finally:
         program.terminate()
         try:
