@@ -391,15 +391,7 @@ void ImagesTool::Choose(bool byUser) {
   if (holdChoice_) return;
   shown_ = ChoosePictures(Entries(), Filter(), Order());
   grid.Show(Entries(), shown_, page_->snapshot->locationUrl, page_->licence);
-  // The viewer goes through the grid's set: it follows the new one, or gives way to the grid
-  // when the picture it shows is left out.
-  if (viewing_ && !viewer.Follow(Entries(), shown_)) {
-    if (byUser && viewer.ShownCount() > 0) {
-      const CensusImage& picture = viewer.ShownEntry().picture;
-      Report("The filter hides " + (picture.name.empty() ? picture.url : picture.name));
-    }
-    CloseViewer(std::nullopt);
-  }
+  if (viewing_) ViewerFollows(byUser);
   if (byUser && view_ != View::Grid) SetView(View::Grid);
   ShowCount();
 }

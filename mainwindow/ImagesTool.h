@@ -171,6 +171,8 @@ class ImagesTool {
   void ClearFilter();
   // Clears the filter when it hides `entry`, and says so.
   void ShowEntry(std::size_t entry);
+  // The viewer takes the grid's new set (shown_), or closes when its picture is left out.
+  void ViewerFollows(bool byUser);
   // Back from the viewer to the grid, its cursor on `entry` when the grid shows it.
   void CloseViewer(std::optional<std::size_t> entry);
   void ShowContextMenu(std::size_t entry, GdkEventButton* click);

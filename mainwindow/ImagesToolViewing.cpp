@@ -48,6 +48,17 @@ bool ImagesTool::ViewPictureAt(const std::string& url) {
   return true;
 }
 
+void ImagesTool::ViewerFollows(bool byUser) {
+  // The viewer goes through the grid's set: it follows the new one, or gives way to the grid
+  // when the picture it shows is left out.
+  if (viewer.Follow(Entries(), shown_)) return;
+  if (byUser && viewer.ShownCount() > 0) {
+    const CensusImage& picture = viewer.ShownEntry().picture;
+    Report("The filter hides " + (picture.name.empty() ? picture.url : picture.name));
+  }
+  CloseViewer(std::nullopt);
+}
+
 void ImagesTool::CloseViewer(std::optional<std::size_t> entry) {
   // The focus goes over to the grid from the viewer only: a filter typed while the viewer shows
   // a picture keeps the focus in its box.
