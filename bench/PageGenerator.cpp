@@ -257,4 +257,18 @@ std::string GenerateServedDocument(const PageShape& shape) {
   return document;
 }
 
+std::string ManyPicturesPage(std::size_t pictures, bool linked) {
+  std::string page = "<body>\n";
+  for (std::size_t i = 0; i < pictures; ++i) {
+    const std::string n = std::to_string(i);
+    if (linked) {
+      page += "<a href=\"/p/" + n + ".html\"><img src=\"/img/a" + n + ".jpg\"></a>\n";
+    } else {
+      page += "<p><img src=\"/img/a" + n + ".jpg\" alt=\"x\"> t</p>\n";
+      if (i % 100 == 0) page += "<a href=\"/big/a" + n + ".jpg\">larger</a>\n";
+    }
+  }
+  return page + "</body>\n";
+}
+
 }  // namespace velmora::bench

@@ -30,4 +30,8 @@ std::string GeneratePage(const PageShape& shape);
 // comments, then GeneratePage's body.
 std::string GenerateServedDocument(const PageShape& shape);
 
+// A body of `pictures` distinct image tags, where the cost per picture shows: each in a link to a
+// page when `linked`, else in a paragraph of its own with a link to a larger picture every 100.
+std::string ManyPicturesPage(std::size_t pictures, bool linked);
+
 }  // namespace velmora::bench

@@ -31,6 +31,8 @@
 #include "analysis/SourceViews.h"
 #include "analysis/UrlHelpers.h"
 #include "analysis/WorkFiles.h"
+#include "bench/BenchReport.h"
+#include "bench/LoadedRecord.h"
 #include "bench/PageGenerator.h"
 #include "bench/SeedPages.h"
 
@@ -78,74 +80,10 @@ constexpr ManyPictures kManyPictures[] = {
 };
 constexpr SizeCase kManyPicturesSize{0, 0, 0, 1, false};
 
-std::string ManyPicturesPage(const ManyPictures& shape) {
-  std::string page = "<body>\n";
-  for (std::size_t i = 0; i < shape.pictures; ++i) {
-    const std::string n = std::to_string(i);
-    if (shape.linked) {
-      page += "<a href=\"/p/" + n + ".html\"><img src=\"/img/a" + n + ".jpg\"></a>\n";
-    } else {
-      page += "<p><img src=\"/img/a" + n + ".jpg\" alt=\"x\"> t</p>\n";
-      if (i % 100 == 0) page += "<a href=\"/big/a" + n + ".jpg\">larger</a>\n";
-    }
-  }
-  return page + "</body>\n";
-}
-
-// The engine's record of a page of 10,000 pictures joining a census of 10,000: 4,000 pictures
-// by their own URL, 2,000 after a redirect, 2,000 at a smaller size, 2,000 that only the engine
-// names. Each merge is followed by the gallery text, as when late pictures arrive.
-constexpr std::size_t kLoadedPictures = 10'000;
+// The engine's record of 10,000 pictures joining the census (LoadedRecord.h), each merge
+// followed by the gallery text, as when late pictures arrive.
 constexpr double kMergeGoalMs = 20;
-
-struct LoadedRecord {
-  std::vector<velmora::CensusImage> census;
-  std::vector<velmora::LoadedPicture> loaded;
-  std::vector<std::string> links;  // pair 1: the first tenth of the census
-  std::vector<std::string> names;
-};
-
-LoadedRecord MakeLoadedRecord() {
-  LoadedRecord record;
-  const std::string site = "https://img.example.com/photos/";
-  for (std::size_t i = 0; i < kLoadedPictures; ++i) {
-    const std::string n = std::to_string(i);
-    velmora::CensusImage image;
-    image.url = site + "p" + n + "-1600.jpg";
-    image.name = "p" + n + "-1600.jpg";
-    image.kind = velmora::ImageKind::Srcset;
-    image.alsoAt = {site + "p" + n + "-800.jpg"};
-    if (i % 10 == 0) {
-      record.links.push_back(image.url);
-      record.names.push_back(image.name);
-    }
-    velmora::LoadedPicture picture;
-    picture.mimeType = "image/jpeg";
-    picture.bytes = 20'000 + i;
-    picture.width = 1600;
-    picture.height = 900;
-    picture.kind = velmora::ImageKind::Img;
-    switch (i % 5) {
-      case 0:
-      case 1:
-        picture.url = image.url;
-        break;
-      case 2:
-        picture.url = "https://cdn.example.net/c/" + n + ".jpg";
-        picture.requestUrl = image.url;
-        break;
-      case 3:
-        picture.url = image.alsoAt.front();
-        break;
-      default:
-        picture.url = site + "bg/" + n + ".png";
-        picture.kind = velmora::ImageKind::Background;
-    }
-    record.census.push_back(std::move(image));
-    record.loaded.push_back(std::move(picture));
-  }
-  return record;
-}
+using velmora::bench::LoadedRecord;
 
 constexpr std::string_view kMergeName = "MergeLoadedPictures/10k";
 
@@ -431,59 +369,18 @@ void RunView(benchmark::State& state, const BenchPage& page, View view) {
   if (bytes != 0) state.counters["view MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-double Fastest(const std::vector<double>& v) {
-  return *std::min_element(v.begin(), v.end());
-}
-
-// The console output as usual, and the fastest repetition of every benchmark kept for the table.
-class CollectingReporter : public benchmark::ConsoleReporter {
- public:
-  explicit CollectingReporter(bool color) : ConsoleReporter(color ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
-        fastestMs_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  std::optional<double> FastestMs(const std::string& name) const {
-    const auto it = fastestMs_.find(name);
-    if (it == fastestMs_.end()) return std::nullopt;
-    return it->second;
-  }
-
- private:
-  std::map<std::string, double> fastestMs_;
-};
-
-const char* Verdict(std::optional<double> value, double goal) {
-  if (!value) return "MISS (no result)";
-  return *value <= goal ? "PASS" : "MISS";
-}
-
-std::string Format(std::optional<double> value, const char* format) {
-  if (!value) return "n/a";
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, *value);
-  return buffer;
-}
-
-std::optional<double> Ratio(std::optional<double> a, std::optional<double> b) {
-  if (!a || !b || *b <= 0) return std::nullopt;
-  return *a / *b;
-}
+using velmora::bench::CollectingReporter;
+using velmora::bench::Format;
+using velmora::bench::Ratio;
+using velmora::bench::Verdict;
 
 void PrintTable(const std::vector<BenchPage>& pages, const CollectingReporter& reporter) {
   std::printf("\nRatios of this run (fastest of %d repetitions, wall-clock time)\n", kRepetitions);
   std::printf("%-10s %7s %14s %10s %9s  %s\n", "page", "bytes", "AnalyzePage", "copy", "ratio",
               "analyze/copy <= 8x");
   for (const BenchPage& page : pages) {
-    const std::optional<double> analyze = reporter.FastestMs(AnalyzeName(page.label));
-    const std::optional<double> copy = reporter.FastestMs(CopyName(page.label));
+    const std::optional<double> analyze = reporter.Ms(AnalyzeName(page.label));
+    const std::optional<double> copy = reporter.Ms(CopyName(page.label));
     const std::optional<double> ratio = Ratio(analyze, copy);
     std::printf("%-10s %6.1fM %11s ms %7s ms %8sx  %s\n", page.label.c_str(),
                 static_cast<double>(page.snapshot.bodyHtml.size()) / 1e6,
@@ -495,8 +392,8 @@ void PrintTable(const std::vector<BenchPage>& pages, const CollectingReporter& r
               "50MB/10MB <= 5.5x");
   for (const LineEnd& lineEnd : kLineEnds) {
     const std::string suffix = "MB/" + std::string(lineEnd.name);
-    const std::optional<double> big = reporter.FastestMs(AnalyzeName("50" + suffix));
-    const std::optional<double> ten = reporter.FastestMs(AnalyzeName("10" + suffix));
+    const std::optional<double> big = reporter.Ms(AnalyzeName("50" + suffix));
+    const std::optional<double> ten = reporter.Ms(AnalyzeName("10" + suffix));
     const std::optional<double> ratio = Ratio(big, ten);
     std::printf("%-10s %11s ms %11s ms %8sx  %s\n", std::string(lineEnd.name).c_str(),
                 Format(big, "%.2f").c_str(), Format(ten, "%.2f").c_str(),
@@ -505,8 +402,7 @@ void PrintTable(const std::vector<BenchPage>& pages, const CollectingReporter& r
 
   std::printf("\n%-10s %14s  %s\n", "line ends", "10MB analyze", "10MB <= 100 ms");
   for (const LineEnd& lineEnd : kLineEnds) {
-    const std::optional<double> ten =
-        reporter.FastestMs(AnalyzeName("10MB/" + std::string(lineEnd.name)));
+    const std::optional<double> ten = reporter.Ms(AnalyzeName("10MB/" + std::string(lineEnd.name)));
     std::printf("%-10s %11s ms  %s\n", std::string(lineEnd.name).c_str(),
                 Format(ten, "%.2f").c_str(), Verdict(ten, kTenMegabyteGoalMs));
   }
@@ -515,14 +411,14 @@ void PrintTable(const std::vector<BenchPage>& pages, const CollectingReporter& r
   for (const ManyPictures& shape : kManyPictures) {
     const auto page = std::find_if(pages.begin(), pages.end(),
                                    [&](const BenchPage& p) { return p.label == shape.label; });
-    const std::optional<double> analyze = reporter.FastestMs(AnalyzeName(shape.label));
+    const std::optional<double> analyze = reporter.Ms(AnalyzeName(shape.label));
     std::printf(
         "%-12s %6.1fM %11s ms  <= %.0f ms %s\n", std::string(shape.label).c_str(),
         page == pages.end() ? 0.0 : static_cast<double>(page->snapshot.bodyHtml.size()) / 1e6,
         Format(analyze, "%.2f").c_str(), shape.goalMs, Verdict(analyze, shape.goalMs));
   }
 
-  const std::optional<double> merge = reporter.FastestMs(std::string(kMergeName));
+  const std::optional<double> merge = reporter.Ms(std::string(kMergeName));
   std::printf("\n%-24s %11s ms  <= %.0f ms %s\n", std::string(kMergeName).c_str(),
               Format(merge, "%.2f").c_str(), kMergeGoalMs, Verdict(merge, kMergeGoalMs));
 
@@ -531,8 +427,8 @@ void PrintTable(const std::vector<BenchPage>& pages, const CollectingReporter& r
       " string)\n");
   std::printf("  %-16s %12s %12s %8s\n", "step", "10MB", "50MB", "50/10");
   const auto print = [&](std::string_view name, const std::string& ten, const std::string& big) {
-    const std::optional<double> tenMs = reporter.FastestMs(ten);
-    const std::optional<double> bigMs = reporter.FastestMs(big);
+    const std::optional<double> tenMs = reporter.Ms(ten);
+    const std::optional<double> bigMs = reporter.Ms(big);
     std::printf("  %-16s %9s ms %9s ms %7sx\n", std::string(name).c_str(),
                 Format(tenMs, "%.2f").c_str(), Format(bigMs, "%.2f").c_str(),
                 Format(Ratio(bigMs, tenMs), "%.1f").c_str());
@@ -548,9 +444,9 @@ void PrintTable(const std::vector<BenchPage>& pages, const CollectingReporter& r
       "view", "page", "time", "/SourceHtm", "<= 300 ms");
   for (const LineEnd& lineEnd : kLineEnds) {
     const std::string label = std::to_string(kViewMegabytes) + "MB/" + std::string(lineEnd.name);
-    const std::optional<double> today = reporter.FastestMs(ViewName("SourceHtm", label));
+    const std::optional<double> today = reporter.Ms(ViewName("SourceHtm", label));
     for (const ViewInfo& view : kViews) {
-      const std::optional<double> ms = reporter.FastestMs(ViewName(view.name, label));
+      const std::optional<double> ms = reporter.Ms(ViewName(view.name, label));
       std::printf("  %-16s %-6s %7s ms %11sx  %s\n", std::string(view.name).c_str(),
                   std::string(lineEnd.name).c_str(), Format(ms, "%.1f").c_str(),
                   Format(Ratio(ms, today), "%.2f").c_str(), Verdict(ms, kViewGoalMs));
@@ -566,7 +462,9 @@ void Configure(benchmark::internal::Benchmark* b, const SizeCase& size) {
       ->UseRealTime()
       ->Repetitions(kRepetitions)
       ->DisplayAggregatesOnly(true)
-      ->ComputeStatistics("min", Fastest);
+      ->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+      });
   if (size.iterations > 0) {
     b->Iterations(size.iterations);
   } else {
@@ -621,7 +519,7 @@ int main(int argc, char** argv) {
     page.label = std::string(shape.label);
     page.size = &kManyPicturesSize;
     page.lineEnd = &kLineEnds[0];
-    page.snapshot.bodyHtml = ManyPicturesPage(shape);
+    page.snapshot.bodyHtml = velmora::bench::ManyPicturesPage(shape.pictures, shape.linked);
     page.snapshot.locationUrl = std::string(kPageUrl);
     const std::optional<std::filesystem::path> folder = temp.Make();
     if (!folder) return 1;
@@ -665,7 +563,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  const LoadedRecord loadedRecord = MakeLoadedRecord();
+  const LoadedRecord loadedRecord = velmora::bench::MakeLoadedRecord(10'000);
   Configure(benchmark::RegisterBenchmark(
                 std::string(kMergeName).c_str(),
                 [&loadedRecord](benchmark::State& s) { RunMerge(s, loadedRecord); }),
@@ -677,7 +575,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  CollectingReporter reporter(::isatty(STDOUT_FILENO) != 0);
+  // The table reads the fastest repetition of each.
+  CollectingReporter reporter("min", ::isatty(STDOUT_FILENO) != 0
+                                         ? benchmark::ConsoleReporter::OO_ColorTabular
+                                         : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintTable(pages, reporter);

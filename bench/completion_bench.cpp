@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "common/History.h"
 
 namespace {
@@ -158,24 +159,9 @@ void RunMake(benchmark::State& state) {
   }
 }
 
-class Collecting : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (!run.error_occurred) ms_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::optional<double> Ms(const std::string& name) const {
-    const auto it = ms_.find(name);
-    return it != ms_.end() ? std::optional<double>(it->second) : std::nullopt;
-  }
+using velmora::bench::CollectingReporter;
 
- private:
-  std::map<std::string, double> ms_;
-};
-
-void Row(const Collecting& reporter, const std::string& typed) {
+void Row(const CollectingReporter& reporter, const std::string& typed) {
   const std::optional<double> index = reporter.Ms("index/" + typed);
   const std::optional<double> scan = reporter.Ms("like-scan/" + typed);
   if (!index || !scan) return;
@@ -223,7 +209,7 @@ int main(int argc, char** argv) {
       ->UseManualTime()
       ->Iterations(3);
 
-  Collecting reporter;
+  CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 

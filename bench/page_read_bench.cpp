@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "hosted/BrowserEngine.h"
 #include "hosted/PageRead.h"
 #include "tests/support/WindowSupport.h"
@@ -165,23 +166,6 @@ void RunRead(benchmark::State& state, PageReads& reads, const BenchPage& page, b
   if (census) state.counters["records"] = static_cast<double>(records);
 }
 
-class CollectingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
-          run.aggregate_name == "median") {
-        medianMs_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  const std::map<std::string, double>& Medians() const { return medianMs_; }
-
- private:
-  std::map<std::string, double> medianMs_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,7 +203,7 @@ int main(int argc, char** argv) {
             ->DisplayAggregatesOnly(true);
       }
     }
-    CollectingReporter reporter;
+    velmora::bench::CollectingReporter reporter("median");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
@@ -227,17 +211,15 @@ int main(int argc, char** argv) {
     std::printf("%-32s %10s %10s %9s %8s  %s\n", "page", "baseline", "census", "added", "ratio",
                 "added <= 50 ms");
     for (const BenchPage& page : pages) {
-      const auto& m = reporter.Medians();
-      const auto base = m.find("PageRead/" + page.name + "/baseline");
-      const auto full = m.find("PageRead/" + page.name + "/census");
-      if (base == m.end() || full == m.end()) {
+      const std::optional<double> base = reporter.Ms("PageRead/" + page.name + "/baseline");
+      const std::optional<double> full = reporter.Ms("PageRead/" + page.name + "/census");
+      if (!base || !full) {
         std::printf("%-32s no result\n", page.name.c_str());
         continue;
       }
-      const double added = full->second - base->second;
-      std::printf("%-32s %7.1f ms %7.1f ms %6.1f ms %7.2fx  %s\n", page.name.c_str(), base->second,
-                  full->second, added, full->second / base->second,
-                  added <= kGoalMs ? "PASS" : "MISS");
+      const double added = *full - *base;
+      std::printf("%-32s %7.1f ms %7.1f ms %6.1f ms %7.2fx  %s\n", page.name.c_str(), *base, *full,
+                  added, *full / *base, added <= kGoalMs ? "PASS" : "MISS");
     }
     std::printf("\nA report, not a test: the program exits 0 whatever it shows.\n");
   }
