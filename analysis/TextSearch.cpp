@@ -44,11 +44,22 @@ std::size_t FindNoCase(std::string_view haystack, std::string_view needle,
     }
     return npos;
   }
-  const char lowerFirst = AsciiLower(needle.front());
-  for (const char* p = begin + from; p <= last; ++p) {
-    if (AsciiLower(*p) == lowerFirst && SameNoCase(p, needle)) {
-      return static_cast<std::size_t>(p - begin);
-    }
+  // A needle of letters only ("license"): its first letter is found with memchr in each case,
+  // the nearer of the two hits compared first.
+  const char lower = AsciiLower(needle.front());
+  const char upper = static_cast<char>(lower - 'a' + 'A');
+  const auto next = [last](const char* p, char c) {
+    return p > last ? nullptr
+                    : static_cast<const char*>(
+                          std::memchr(p, c, static_cast<std::size_t>(last - p) + 1));
+  };
+  const char* atLower = next(begin + from, lower);
+  const char* atUpper = next(begin + from, upper);
+  while (atLower != nullptr || atUpper != nullptr) {
+    const bool lowerFirst = atUpper == nullptr || (atLower != nullptr && atLower < atUpper);
+    const char*& hit = lowerFirst ? atLower : atUpper;
+    if (SameNoCase(hit, needle)) return static_cast<std::size_t>(hit - begin);
+    hit = next(hit + 1, lowerFirst ? lower : upper);
   }
   return npos;
 }
