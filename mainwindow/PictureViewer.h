@@ -67,7 +67,7 @@ class PictureViewer : public Gtk::Box {
 
   std::size_t Position() const noexcept { return position_; }
   std::size_t ShownCount() const noexcept { return entries_.size(); }
-  // The entry (of the entries given to Show) shown.
+  // The entry shown, of the entries last given to Show or Follow.
   std::size_t Entry() const { return shown_.at(position_); }
   // The picture shown; only while the set is not empty.
   const PictureEntry& ShownEntry() const { return entries_.at(position_); }
